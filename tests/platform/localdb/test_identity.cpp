@@ -25,6 +25,11 @@ const QueryCase kCases[] = {
      "CREATE TABLE U (id int)\nINSERT INTO U VALUES (1)\nALTER TABLE U ADD ts timestamp NOT NULL\n"
      "SELECT COUNT(DISTINCT T.ts) AS versions, MAX(IIF(U.ts = @@DBTS, 1, 0)) AS last FROM T CROSS JOIN U",
      {"cols versions,last", "row 2,1"}},
+    {"MIN_ACTIVE_ROWVERSION outside a transaction is the version after @@DBTS, above every row's",
+     "SET NOCOUNT ON\nCREATE TABLE T (id int, ts rowversion)\nINSERT INTO T (id) VALUES (1), (2)\nSELECT "
+     "IIF(MIN_ACTIVE_ROWVERSION() = CAST(CAST(@@DBTS AS bigint) + 1 AS binary(8)), 1, 0) AS next, COUNT(*) AS below, "
+     "DATALENGTH(MIN_ACTIVE_ROWVERSION()) AS bytes FROM T WHERE ts < MIN_ACTIVE_ROWVERSION()",
+     {"cols next,below,bytes", "row 1,2,8"}},
     {"a value written into a rowversion column is refused: 273 for INSERT",
      "CREATE TABLE T (id int, ts timestamp)\nINSERT INTO T (id, ts) VALUES (1, 0x01)", {}, 273, 2,
      "Cannot insert an explicit value into a timestamp column. Use INSERT with a column list to exclude the timestamp "

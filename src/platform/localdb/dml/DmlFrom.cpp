@@ -265,6 +265,8 @@ void BatchExecutor::runUpdateFrom(const Statement &s, int target, int set, int f
     const int statementEnd = int(tokens.size());
     tokens << syntheticToken(m_tokens[from], TokenKind::Operator, ";") << m_tokens.mid(from, s.end - from);
     QueryTranslator translator(m_context, tokens, m_variables);
+    // The SET list names the target's columns without a qualifier: their types are the target's.
+    translator.assignsInto(targetSql);
     QString sql = QStringLiteral("UPDATE ") + targetSql + u' ' + translator.translateExpression(setStart, statementEnd);
     if (limit.top || limit.rowCount > 0) {
         const QString rowid = sqliteIdentifier(written) + QStringLiteral(".rowid");

@@ -662,6 +662,8 @@ BatchExecutor::Flow BatchExecutor::dispatch(const Statement &s, BatchResult &res
         if ((s.kind == Statement::Select || s.kind == Statement::Dml) && namesMissingColumn(e.message())) {
             if (const QList<ServerMessage> missing = missingColumns(s); !missing.isEmpty())
                 raiseFollowedBy(missing.first(), missing.mid(1));
+            if (const QList<ServerMessage> unbound = unboundQualifiers(s, e.message()); !unbound.isEmpty())
+                raiseFollowedBy(unbound.first(), unbound.mid(1));
         }
         if (s.kind == Statement::Select)
             raiseIfOrderPositionOutOfRange(m_tokens, s, e.message().section(u'\n', 0, 0), line);
@@ -1214,6 +1216,9 @@ void BatchExecutor::runSet(const Statement &s, BatchResult &result)
     // PARSEONLY and QUOTED_IDENTIFIER acted when the batch was parsed (parse()).
     if (upper == QLatin1String("PARSEONLY"))
         return;
+    // The session's context information is not kept: CONTEXT_INFO() could not give it back.
+    if (upper == QLatin1String("CONTEXT_INFO"))
+        raise(Messages::notSupported(name.line, QStringLiteral("SET CONTEXT_INFO")));
     if (value != QLatin1String("ON") && value != QLatin1String("OFF")) {
         // Options with other values (DATEFORMAT, LANGUAGE, TRANSACTION ISOLATION LEVEL ...).
         static const QStringList valued = {QStringLiteral("DATEFORMAT"),   QStringLiteral("LANGUAGE"),

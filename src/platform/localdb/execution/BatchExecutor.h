@@ -87,6 +87,10 @@ private:
     QList<ServerMessage> missingColumns(const Statement &s);
     void sortByBinding(const Statement &s, QList<int> &references) const;
     static bool namesMissingColumn(const QString &sqliteMessage);
+    // For a statement the check does not compile (a change with a FROM clause): when SQLite's
+    // message names a column missing, the 4104 of each qualified reference of s whose qualifier
+    // names none of its sources, none when it is not one of them.
+    QList<ServerMessage> unboundQualifiers(const Statement &s, const QString &sqliteMessage);
     // AnsiWarnings.cpp: after an INSERT or UPDATE (sql) under SET ANSI_WARNINGS OFF, its target's
     // texts cut to their columns' lengths; checkArithmeticSettings applies SET ANSI_WARNINGS OFF to
     // a divide by zero or overflow error (batch-ending under ARITHABORT ON, else refused: 40517).

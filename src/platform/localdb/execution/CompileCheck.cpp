@@ -570,26 +570,64 @@ bool namesQualified(const QList<Token> &tokens, const Statement &s, const QStrin
     return false;
 }
 
+// Whether t, after a table's name, is its alias: a quoted name or a word that is neither reserved
+// nor one of the unreserved words that may follow a table (MERGE's USING, OUTPUT, a WINDOW clause).
+bool aliasWord(const Token &t)
+{
+    return t.kind == tsql::TokenKind::QuotedName ||
+           (t.kind == tsql::TokenKind::Word && !t.reserved && !t.isWord("USING") && !t.isWord("OUTPUT") &&
+            !t.isWord("WINDOW"));
+}
+
+// Whether qualifier (the parts written before a column: [schema.]table or an alias) names a source
+// of the statement: a table not given an alias (its schema as written, dbo when unwritten), an
+// alias (never schema-qualified), or inserted and deleted, which a trigger or OUTPUT clause reads
+// without naming them. A name that stands nowhere but before a dot names none.
+bool qualifierBinds(const QList<Token> &tokens, const Statement &s, const QStringList &qualifier)
+{
+    const QString &name = qualifier.last();
+    if (qualifier.size() == 1 && (name.compare(QLatin1String("inserted"), Qt::CaseInsensitive) == 0 ||
+                                  name.compare(QLatin1String("deleted"), Qt::CaseInsensitive) == 0))
+        return true;
+    for (int j = s.first; j < s.end; ++j) {
+        if (!sameName(tokens[j], name) || (j + 1 < s.end && tokens[j + 1].isOperator(".")))
+            continue;
+        if (j + 1 < s.end && (tokens[j + 1].isWord("AS") || aliasWord(tokens[j + 1])))
+            continue; // a table given an alias is known by its alias only
+        const bool written = j - 2 >= s.first && tokens[j - 1].isOperator(".");
+        if (qualifier.size() == 1)
+            return true;
+        const QString &schema = qualifier[qualifier.size() - 2];
+        const bool alias = j > s.first && (tokens[j - 1].isWord("AS") || aliasWord(tokens[j - 1]));
+        if (written ? sameName(tokens[j - 2], schema)
+                    : !alias && schema.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The parts of the name whose last part is at k, from start.
+QStringList nameParts(const QList<Token> &tokens, int start, int k)
+{
+    QStringList parts;
+    for (int j = start; j <= k; j += 2)
+        parts << tokens[j].value();
+    return parts;
+}
+
+ServerMessage unboundName(const QStringList &parts, int line)
+{
+    return Messages::error(4104, 16, line,
+                           QStringLiteral("The multi-part identifier \"%1\" could not be bound.").arg(parts.join(u'.')));
+}
+
 // 207 for the column named at k, or 4104 when it is qualified ([start, k) its qualifiers) with a
-// name the statement gives no table or alias: one that stands nowhere but before a dot (inserted
-// and deleted excepted, which a trigger or OUTPUT clause reads without naming them).
+// name that binds to no source of the statement (qualifierBinds).
 ServerMessage missingColumn(const QList<Token> &tokens, const Statement &s, int start, int k)
 {
-    if (start < k) {
-        const QString qualifier = tokens[k - 2].value();
-        bool source = qualifier.compare(QLatin1String("inserted"), Qt::CaseInsensitive) == 0 ||
-                      qualifier.compare(QLatin1String("deleted"), Qt::CaseInsensitive) == 0;
-        for (int j = s.first; j < s.end && !source; ++j)
-            source = sameName(tokens[j], qualifier) && !(j + 1 < s.end && tokens[j + 1].isOperator("."));
-        if (!source) {
-            QStringList parts;
-            for (int j = start; j <= k; j += 2)
-                parts << tokens[j].value();
-            return Messages::error(4104, 16, tokens[start].line,
-                                   QStringLiteral("The multi-part identifier \"%1\" could not be bound.")
-                                       .arg(parts.join(u'.')));
-        }
-    }
+    const QStringList parts = nameParts(tokens, start, k);
+    if (start < k && !qualifierBinds(tokens, s, parts.mid(0, parts.size() - 1)))
+        return unboundName(parts, tokens[start].line);
     return Messages::invalidColumnName(tokens[k].line, tokens[k].value());
 }
 
@@ -622,6 +660,35 @@ int insertSourceStart(const QList<Token> &tokens, const Statement &s)
 bool BatchExecutor::namesMissingColumn(const QString &sqliteMessage)
 {
     return noColumnMessage().match(sqliteMessage.section(u'\n', 0, 0)).hasMatch();
+}
+
+QList<ServerMessage> BatchExecutor::unboundQualifiers(const Statement &s, const QString &sqliteMessage)
+{
+    const QRegularExpressionMatch m = noColumnMessage().match(sqliteMessage.section(u'\n', 0, 0));
+    if (!m.hasMatch() || m.captured(1).isEmpty())
+        return {};
+    QList<int> references;
+    QHash<int, int> starts;
+    bool named = false;
+    for (int k = s.first + 2; k < s.end; ++k) {
+        if (!m_tokens[k].isNamePart() || !m_tokens[k - 1].isOperator(".") ||
+            (k + 1 < s.end && (m_tokens[k + 1].isOperator(".") || m_tokens[k + 1].isOperator("("))))
+            continue;
+        const int start = nameStart(m_tokens, s.first, k);
+        const QStringList parts = nameParts(m_tokens, start, k);
+        if (qualifierBinds(m_tokens, s, parts.mid(0, parts.size() - 1)) || m_context.catalogue().resolve(parts))
+            continue;
+        references << k;
+        starts.insert(k, start);
+        named = named || sameName(m_tokens[k], m.captured(2));
+    }
+    if (!named)
+        return {};
+    sortByBinding(s, references);
+    QList<ServerMessage> messages;
+    for (const int k : std::as_const(references))
+        messages << unboundName(nameParts(m_tokens, starts[k], k), m_tokens[starts[k]].line);
+    return messages;
 }
 
 QList<ServerMessage> BatchExecutor::missingColumns(const Statement &s)

@@ -240,7 +240,7 @@ bool isUnsupportedBuiltIn(const QString &name)
                            "SESSION_CONTEXT CURRENT_TIMEZONE CURRENT_TIMEZONE_ID COMPRESS DECOMPRESS "
                            "INDEXKEY_PROPERTY STATS_DATE TYPEPROPERTY "
                            "FILE_ID FILE_NAME FILEGROUP_NAME APPROX_COUNT_DISTINCT CONNECTIONPROPERTY "
-                           "MIN_ACTIVE_ROWVERSION EVENTDATA LOGINPROPERTY ORIGINAL_DB_NAME "
+                           "EVENTDATA LOGINPROPERTY ORIGINAL_DB_NAME "
                            "ENCRYPTBYPASSPHRASE DECRYPTBYPASSPHRASE PWDENCRYPT PWDCOMPARE"));
     return names.contains(name.toUpper());
 }

@@ -13,9 +13,11 @@
 #include "platform/localdb/query/FunctionCall.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
+#include "platform/localdb/types/RowVersion.h"
 #include "platform/localdb/types/SqlTypes.h"
 
 #include <QRegularExpression>
+#include <QtEndian>
 
 namespace localdb {
 
@@ -655,6 +657,23 @@ QString QueryTranslator::numericKind(int from, int to)
     }
 }
 
+namespace {
+
+// MIN_ACTIVE_ROWVERSION(), called at word.
+QByteArray minActiveRowVersion(ExecutionContext &context, const Token &word)
+{
+    // Outside a transaction no version is active but the ones the running statement writes, the
+    // first of which follows the database's last: the value is @@DBTS + 1 all through the
+    // statement. Inside one it is the first version the transaction wrote, which is not kept.
+    if (context.tranCount > 0)
+        raise(Messages::notSupported(word.line, QStringLiteral("MIN_ACTIVE_ROWVERSION inside a transaction")));
+    QByteArray bytes = lastRowVersion(context.db());
+    qToBigEndian(qFromBigEndian<qint64>(bytes.constData()) + 1, bytes.data());
+    return bytes;
+}
+
+} // namespace
+
 std::optional<QString> QueryTranslator::scalarCall(int &i, int to)
 {
     const Token &word = m_tokens[i];
@@ -671,7 +690,8 @@ std::optional<QString> QueryTranslator::scalarCall(int &i, int to)
         QStringLiteral("RAND"),  QStringLiteral("SCOPE_IDENTITY"), QStringLiteral("DATALENGTH"),
         QStringLiteral("POWER"), QStringLiteral("DEGREES"),        QStringLiteral("RADIANS"),
         QStringLiteral("SIGN"),  QStringLiteral("CHECKSUM"),       QStringLiteral("BINARY_CHECKSUM"),
-        QStringLiteral("TRIGGER_NESTLEVEL"), QStringLiteral("HASHBYTES"), QStringLiteral("SQL_VARIANT_PROPERTY")};
+        QStringLiteral("TRIGGER_NESTLEVEL"), QStringLiteral("HASHBYTES"), QStringLiteral("SQL_VARIANT_PROPERTY"),
+        QStringLiteral("MIN_ACTIVE_ROWVERSION")};
     if (!handled.contains(name))
         return std::nullopt;
     const int close = closingParenthesis(i + 1, to);
@@ -689,6 +709,9 @@ std::optional<QString> QueryTranslator::scalarCall(int &i, int to)
     } else if (name == QLatin1String("SCOPE_IDENTITY")) {
         m_shared->reusable = false;
         call = parameter(m_context.scopeIdentity ? *m_context.scopeIdentity : QVariant());
+    } else if (name == QLatin1String("MIN_ACTIVE_ROWVERSION")) {
+        m_shared->reusable = false;
+        call = parameter(minActiveRowVersion(m_context, word));
     } else if (name == QLatin1String("TRIGGER_NESTLEVEL")) {
         // The triggers running inside each other, this one included.
         m_shared->reusable = false;

@@ -1200,6 +1200,8 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
         return SqlTypes::resolve(systemType("datetime"), {});
     if (name == QLatin1String("SMALLDATETIMEFROMPARTS") && args.size() == 5)
         return SqlTypes::resolve(systemType("smalldatetime"), {});
+    if (name == QLatin1String("MIN_ACTIVE_ROWVERSION") && args.isEmpty())
+        return SqlTypes::resolve(systemType("binary"), {8});
     if ((name == QLatin1String("NEWID") || name == QLatin1String("NEWSEQUENTIALID")) && args.isEmpty())
         return SqlTypes::resolve(systemType("uniqueidentifier"), {});
     if ((name == QLatin1String("TODATETIMEOFFSET") || name == QLatin1String("SWITCHOFFSET")) && args.size() == 2) {
