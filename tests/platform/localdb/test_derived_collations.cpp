@@ -130,6 +130,18 @@ const QueryCase kDerivedCollations[] = {
      {}, 468, 3,
      "Cannot resolve the collation conflict between \"Latin1_General_CS_AS\" and \"SQL_Latin1_General_CP1_CI_AS\" in "
      "the equal to operation."},
+    {"a common table expression written before UPDATE or INSERT compares its texts under their collation",
+     "CREATE TABLE Lo (k varchar(10), v int)\nCREATE TABLE Up (k varchar(10), w int)\nINSERT Lo VALUES ('x', 1)\n"
+     "INSERT Up VALUES ('X', 2);\nWITH s AS (SELECT k, w FROM Up) UPDATE a SET v = s.w FROM Lo AS a JOIN s ON s.k = a.k;\n"
+     "WITH s AS (SELECT k, 'Y' AS y FROM Up) INSERT Lo SELECT y, 3 FROM s WHERE s.k = 'x' AND y = 'y'\n"
+     "SELECT k, v FROM Lo ORDER BY v",
+     {"(1 rows)", "(1 rows)", "(1 rows)", "(1 rows)", "cols k,v", "row x,2", "row Y,3"}},
+    {"a common table expression's column of another collation joined before an UPDATE is error 468",
+     "CREATE TABLE Lo (k varchar(10), v int)\nCREATE TABLE Cs (k varchar(10) COLLATE Latin1_General_CS_AS);\n"
+     "WITH s AS (SELECT k FROM Cs) UPDATE a SET v = 1 FROM Lo AS a JOIN s ON a.k = s.k",
+     {}, 468, 3,
+     "Cannot resolve the collation conflict between \"Latin1_General_CS_AS\" and \"SQL_Latin1_General_CP1_CI_AS\" in "
+     "the equal to operation."},
     {"an UPDATE's FROM join of columns of two collations is error 468, and no row changes",
      "CREATE TABLE Ci (v varchar(10) COLLATE Latin1_General_CI_AS, n int)\nCREATE TABLE Cs (v varchar(10) COLLATE "
      "Latin1_General_CS_AS, n int)\nINSERT Ci VALUES ('X', 1)\nINSERT Cs VALUES ('x', 0)\n"

@@ -152,12 +152,20 @@ bool BatchExecutor::runCommonTableDml(const Statement &s, BatchResult &result)
     const QHash<QString, QString> outer = m_context.commonTableStandIns;
     const auto restore = qScopeGuard([&] { m_context.commonTableStandIns = outer; });
     for (const QString &name : std::as_const(names)) {
+        // Each column compares under its expression's collation (SQLite's CREATE TABLE ... AS
+        // would leave them all binary: 'X' = 'x' false); its values are kept as they come.
         const QString table = TempTables::variableTable(m_context, QStringLiteral("kv_cte_") + name);
-        auto create = m_context.db().prepare(QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" AS ") + prefix +
-                                             QStringLiteral("SELECT * FROM ") + sqliteIdentifier(name));
-        translator.bindTo(create);
-        create.step();
+        auto rows = m_context.db().prepare(prefix + QStringLiteral("SELECT * FROM ") + sqliteIdentifier(name));
+        QStringList columns;
+        for (int c = 0; c < rows.columnCount(); ++c)
+            columns << sqliteIdentifier(rows.columnName(c)) + QStringLiteral(" COLLATE ") +
+                           translator.commonTableColumnCollation(verb, name, rows.columnName(c));
+        m_context.db().exec(QStringLiteral("CREATE TABLE ") + table + u'(' + columns.join(QStringLiteral(", ")) + u')');
         m_context.scratchTables << table;
+        auto copy = m_context.db().prepare(QStringLiteral("INSERT INTO ") + table + u' ' + prefix +
+                                           QStringLiteral("SELECT * FROM ") + sqliteIdentifier(name));
+        translator.bindTo(copy);
+        copy.step();
         m_context.commonTableStandIns.insert(name, table);
     }
     Statement changing = s;

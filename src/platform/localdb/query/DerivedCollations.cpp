@@ -247,6 +247,14 @@ std::optional<QString> QueryTranslator::commonTableCollation(int reference, cons
     return std::nullopt;
 }
 
+QString QueryTranslator::commonTableColumnCollation(int reference, const QString &name, const QString &column)
+{
+    const std::optional<QString> own = commonTableCollation(reference, name, column);
+    return own && !own->isEmpty() && own->compare(QLatin1String("BINARY"), Qt::CaseInsensitive) != 0
+               ? *own
+               : QStringLiteral("KV_CI");
+}
+
 std::optional<QString> QueryTranslator::moduleCollation(const QStringList &parts, const QString &column,
                                                         const QString &xtype)
 {

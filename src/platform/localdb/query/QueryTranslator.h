@@ -120,6 +120,9 @@ public:
     // no table and no session function (ERROR_NUMBER() ...), and each parameter is a constant or a
     // variable of the translated tokens (bindingTokens()).
     bool reusable() const { return m_shared->reusable; }
+    // The SQLite collation a column of the common table expression name (defined before the
+    // statement at reference) compares under: its own where it has one, else the default (KV_CI).
+    QString commonTableColumnCollation(int reference, const QString &name, const QString &column);
     // Whether a statement translated here writes an aggregate's argument as kv_null_seen(x): it
     // then asks after it runs whether a NULL passed (the warning 8153).
     bool eliminatesNulls() const { return m_shared->eliminatesNulls; }

@@ -384,6 +384,8 @@ QString QueryTranslator::scopeTableName(const QStringList &parts, bool variable,
             return m_variables ? m_variables->table(name) : QString();
         if (parts.size() == 1 && m_shared->commonTables.contains(name.toLower()))
             return QString();
+        if (parts.size() == 1 && m_context.commonTableStandIns.contains(name.toLower()))
+            return m_context.commonTableStandIns.value(name.toLower()); // its rows, taken before the statement
         if (TempTables::isTemporary(name))
             return TempTables::exists(m_context, name, line) ? TempTables::sqliteName(m_context, name, line)
                                                              : QString();
