@@ -20,6 +20,7 @@
 #include "platform/localdb/execution/ProcedureCall.h"
 #include "platform/localdb/execution/TableVariables.h"
 #include "platform/localdb/execution/Variables.h"
+#include "platform/localdb/query/FunctionCall.h"
 #include "platform/localdb/query/QueryResult.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteError.h"
@@ -99,6 +100,16 @@ QString QueryTranslator::tableFunctionQuery(const ObjectInfo &function, int &i, 
 {
     // name(arguments): the body's query, read afresh like a view's, with each parameter standing
     // for the SQL of its argument (translated here, so its values are bound with the statement's).
+    if (function.xtype == QLatin1String("TF") && columnArguments(i, to)) {
+        // Arguments that read columns of the query around it: the body runs for each of its rows.
+        const QString rows = tableFunctionRows(function.id, i, to, line);
+        const QList<ColumnDef> returned = FunctionCall::declaration(m_context, function.id).header.returnColumns;
+        QStringList columns;
+        for (qsizetype c = 0; c < returned.size(); ++c)
+            columns << QStringLiteral("json_extract(value, '$[%1]') AS %2").arg(c).arg(sqliteIdentifier(returned[c].name));
+        return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM json_each(") +
+               rows + u')';
+    }
     const int close = closingParenthesis(i, to);
     const QList<std::pair<int, int>> arguments = argumentRanges(m_tokens, i, close);
     i = close + 1;
