@@ -71,6 +71,11 @@ const QueryCase kCases[] = {
      "DECLARE @log TABLE (id int, was int, now int)\nUPDATE o SET total = l.amount OUTPUT inserted.id, deleted.total, "
      "inserted.total INTO @log FROM Orders o JOIN Lines l ON l.orderId = o.id WHERE l.amount = 3\nSELECT * FROM @log",
      {"(1 rows)", "cols id,was,now", "row 2,0,3"}},
+    {"OUTPUT of (max) texts keeps them whole, to the client and into a table",
+     "CREATE TABLE #m (id int, b nvarchar(max), v varchar(max))\nDECLARE @kept TABLE (b nvarchar(max))\n"
+     "INSERT #m OUTPUT inserted.b, inserted.v VALUES (1, N'{\"id\":1}', 'world')\n"
+     "DELETE FROM #m OUTPUT deleted.b INTO @kept\nSELECT b, LEN(b) AS n FROM @kept",
+     {"cols b,v", "row {\"id\":1},world", "(1 rows)", "cols b,n", "row {\"id\":1},8"}},
     {"OUTPUT deleted in INSERT stays refused",
      "INSERT INTO Orders OUTPUT deleted.id VALUES (4, 0)",
      {},
