@@ -76,6 +76,14 @@ const QueryCase kCases[] = {
      "INSERT #m OUTPUT inserted.b, inserted.v VALUES (1, N'{\"id\":1}', 'world')\n"
      "DELETE FROM #m OUTPUT deleted.b INTO @kept\nSELECT b, LEN(b) AS n FROM @kept",
      {"cols b,v", "row {\"id\":1},world", "(1 rows)", "cols b,n", "row {\"id\":1},8"}},
+    {"a row OUTPUT INTO cannot write undoes the statement's change",
+     "CREATE TABLE #log (id int NOT NULL, note varchar(5) NOT NULL)\n"
+     "DELETE FROM Orders OUTPUT deleted.id INTO #log (id) WHERE id = 1\nSELECT COUNT(*) AS n FROM Orders",
+     {"msg 3621/0: The statement has been terminated.", "cols n", "row 3"},
+     515,
+     2,
+     "Cannot insert the value NULL into column 'note', table 'tempdb.dbo.#log'; column does not allow nulls. INSERT "
+     "fails."},
     {"OUTPUT deleted in INSERT stays refused",
      "INSERT INTO Orders OUTPUT deleted.id VALUES (4, 0)",
      {},

@@ -7,6 +7,7 @@
 #include "platform/localdb/catalogue/Catalogue.h"
 #include "platform/localdb/ddl/DefinitionParser.h"
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/execution/WriteTransaction.h"
 #include "platform/localdb/query/QueryResult.h"
 #include "platform/localdb/query/QueryTranslator.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
@@ -259,6 +260,9 @@ void BatchExecutor::runOutput(const Statement &s, int output, BatchResult &resul
             ++nameEnd;
         QueryTranslator(m_context, m_tokens, m_variables).userTable(k, nameEnd);
     }
+    // The change and the rows OUTPUT INTO writes stand or fall together: a row the target refuses
+    // (515, 2627, 547) undoes the statement.
+    WriteTransaction tx(m_context.db());
     Returning returning;
     const QString oldRows = QStringLiteral("kv_temp.") + sqliteIdentifier(QString::fromLatin1(kOldRowsTable));
     if (oldValues)
@@ -284,6 +288,7 @@ void BatchExecutor::runOutput(const Statement &s, int output, BatchResult &resul
     runOutputSelect(outputSelect(m_tokens, output, listEnd, clauseEnd, rowsName, oldValues), result);
     if (m_context.lastIdentity.isNull())
         m_context.lastIdentity = identity;
+    tx.commit();
     // Rows sent to the client end with the statement's count, as a query's do: no second one.
     if (listEnd == clauseEnd && !counts.items.isEmpty())
         counts.items.removeLast();
