@@ -694,6 +694,7 @@ std::optional<BatchExecutor::Flow> BatchExecutor::runControlFlow(const Statement
     switch (s.kind) {
     case Statement::If: {
         const std::optional<bool> holds = conditionOf(s, result);
+        m_context.rowCount = 0; // an IF leaves @@ROWCOUNT 0 for the statements it leads to
         if (!holds)
             return Flow::Next;
         if (*holds)
