@@ -150,6 +150,19 @@ void refuseWhileDefaultsRead(SqliteConnection &db, const SequenceDefinition &def
         raise(Messages::notSupported(line, what + QStringLiteral(" of a sequence a table's DEFAULT reads")));
 }
 
+void checkNoDefaultReads(SqliteConnection &db, const SequenceDefinition &definition, const QString &qualified, int line)
+{
+    auto q = db.prepare(QStringLiteral(
+        "SELECT o.name FROM main.sqlite_master AS m, pragma_table_xinfo(m.name, 'main') AS x, syscolumns AS c, "
+        "sysobjects AS o WHERE m.type = 'table' AND substr(m.name, 1, 2) = 't_' AND instr(x.dflt_value, ?1) > 0 AND "
+        "c.id = CAST(substr(m.name, 3) AS INTEGER) AND c.name = x.name AND o.id = c.cdefault"));
+    q.bind(1, QStringLiteral("kv_sequence_next('%1'").arg(definition.key));
+    if (q.step())
+        raise(Messages::error(3729, 16, line,
+                              QStringLiteral("Cannot DROP SEQUENCE '%1' because it is being referenced by object '%2'.")
+                                  .arg(qualified, q.text(0))));
+}
+
 void DdlExecutor::createSequence(const Statement &s)
 {
     DefinitionParser p(m_tokens, s.end);
