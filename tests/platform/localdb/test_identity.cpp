@@ -378,12 +378,11 @@ const QueryCase kCases[] = {
      "INSERT INTO T DEFAULT VALUES\nSELECT id, v FROM T\nALTER TABLE T ADD CONSTRAINT DF_id DEFAULT 3 FOR id",
      {"(1 rows)", "cols id,v", "row 10,7", "msg 1750/16: Could not create constraint or index. See previous errors."},
      1754, 5, "Defaults cannot be created on columns with an identity property. Table 'T', column 'id'."},
-    {"ALTER SEQUENCE of a sequence a table's DEFAULT reads is refused by name, not left unseen by the default",
+    {"ALTER SEQUENCE reaches the DEFAULTs that read the sequence: its restart and its new increment",
      "CREATE SEQUENCE Q START WITH 1\nCREATE TABLE E (id int DEFAULT NEXT VALUE FOR Q, v int)\n"
-     "INSERT INTO E (v) VALUES (1)\nALTER SEQUENCE Q RESTART WITH 100",
-     {"(1 rows)"}, 40517, 4,
-     "Keyword or statement option 'ALTER SEQUENCE of a sequence a table's DEFAULT reads' is not supported in this "
-     "version of SQL Server."},
+     "INSERT INTO E (v) VALUES (1)\nALTER SEQUENCE Q RESTART WITH 100\nINSERT INTO E (v) VALUES (2)\n"
+     "ALTER SEQUENCE Q INCREMENT BY 5\nINSERT INTO E (v) VALUES (3)\nSELECT id, v FROM E ORDER BY v",
+     {"(1 rows)", "(1 rows)", "(1 rows)", "cols id,v", "row 1,1", "row 100,2", "row 105,3"}},
     {"DROP SEQUENCE of a sequence a DEFAULT reads is 3729 naming the default; it goes once the table has gone",
      "CREATE SEQUENCE Q START WITH 1\nCREATE TABLE E (id int DEFAULT NEXT VALUE FOR Q, v int)\nCREATE SEQUENCE R\n"
      "ALTER SEQUENCE R RESTART WITH 5\nSELECT NEXT VALUE FOR R AS r\nDROP TABLE E\nDROP SEQUENCE Q\n"
