@@ -303,11 +303,11 @@ const QueryCase kCases[] = {
      "INSERT K SELECT NEXT VALUE FOR S UNION ALL SELECT NEXT VALUE FOR S", {}, 11721, 3,
      "NEXT VALUE FOR function cannot be used directly in a statement that uses a DISTINCT, UNION, UNION ALL, EXCEPT "
      "or INTERSECT operator."},
-    {"NEXT VALUE FOR in a statement with ORDER BY is refused by name",
+    {"NEXT VALUE FOR in a statement with ORDER BY and no OVER is 11723",
      "CREATE SEQUENCE S START WITH 1\nCREATE TABLE K (k int)\nSELECT k, NEXT VALUE FOR S AS v FROM K ORDER BY k",
-     {}, 40517, 3,
-     "Keyword or statement option 'NEXT VALUE FOR in a statement with ORDER BY' is not supported in this version of "
-     "SQL Server."},
+     {}, 11723, 3,
+     "NEXT VALUE FOR function cannot be used directly in a statement that contains an ORDER BY clause unless the "
+     "OVER clause is specified."},
     {"NEXT VALUE FOR in a WHERE clause is refused by name",
      "CREATE SEQUENCE S START WITH 1\nCREATE TABLE K (k int)\nDELETE K WHERE k = NEXT VALUE FOR S", {}, 40517, 3,
      "Keyword or statement option 'NEXT VALUE FOR in the WHERE clause' is not supported in this version of SQL "
