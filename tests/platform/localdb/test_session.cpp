@@ -258,7 +258,8 @@ TEST_F(GroupedCommits, AFailingStatementUndoesItselfOnly)
 TEST_F(GroupedCommits, AnOutputIntoStandsOrFallsWithItsChangeBesideATrigger)
 {
     m_grouped->execute(QStringLiteral("CREATE TRIGGER dbo.trLog ON dbo.Log AFTER INSERT AS SET NOCOUNT ON"));
-    m_grouped->execute(QStringLiteral("DECLARE @t TABLE (n int)\nINSERT INTO dbo.Log OUTPUT inserted.n INTO @t VALUES (1)"));
+    m_grouped->execute(
+        QStringLiteral("DECLARE @t TABLE (n int)\nINSERT INTO dbo.Log OUTPUT inserted.n INTO @t VALUES (1)"));
     EXPECT_THROW(m_grouped->execute(QStringLiteral("DECLARE @t TABLE (n int NOT NULL)\nINSERT INTO dbo.Log OUTPUT NULL "
                                                    "INTO @t VALUES (2)")),
                  ServerError);

@@ -162,14 +162,16 @@ QString defaultCallHead(const SequenceDefinition &d)
 // ALTER SEQUENCE (at line): the DEFAULTs of the tables that read the sequence (was) read its new
 // counter and range (now) from here on; a rollback of the change takes them back with the
 // definition. Those of temporary tables are not rewritten: the change is refused (40517) there.
-void rewriteDefaultsReading(SqliteConnection &db, const SequenceDefinition &was, const SequenceDefinition &now, int line)
+void rewriteDefaultsReading(SqliteConnection &db, const SequenceDefinition &was, const SequenceDefinition &now,
+                            int line)
 {
     const QString from = defaultCallHead(was);
     const QString to = defaultCallHead(now);
     auto temporary = db.prepare(QStringLiteral("SELECT 1 FROM kv_temp.sqlite_master WHERE instr(sql, ?1) > 0"));
     temporary.bind(1, from);
     if (temporary.step())
-        raise(Messages::notSupported(line, QStringLiteral("ALTER SEQUENCE of a sequence a temporary table's DEFAULT reads")));
+        raise(Messages::notSupported(line,
+                                     QStringLiteral("ALTER SEQUENCE of a sequence a temporary table's DEFAULT reads")));
     QList<qint64> tables;
     auto q = db.prepare(QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'table' AND "
                                        "substr(name, 1, 2) = 't_' AND instr(sql, ?1) > 0"));

@@ -26,6 +26,7 @@ void updateSequenceDefinition(SqliteConnection &db, qint64 id, const SequenceDef
 void removeSequenceDefinition(SqliteConnection &db, qint64 id);
 // DROP SEQUENCE of a sequence (written as schema.name) that a table's DEFAULT reads: 3729 naming
 // that default.
-void checkNoDefaultReads(SqliteConnection &db, const SequenceDefinition &definition, const QString &qualified, int line);
+void checkNoDefaultReads(SqliteConnection &db, const SequenceDefinition &definition, const QString &qualified,
+                         int line);
 
 } // namespace localdb

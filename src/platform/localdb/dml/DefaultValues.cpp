@@ -89,7 +89,8 @@ void BatchExecutor::writeInsertDefaults(const Statement &s, int i, const QString
         for (int p = 0; p < items.size(); ++p) {
             const auto [first, last] = items[p];
             if (last == first + 1 && m_tokens[first].isWord("DEFAULT"))
-                translator.writeTokenAs(m_tokens[first], defaults.value(columns.value(p).toLower(), QStringLiteral("NULL")));
+                translator.writeTokenAs(m_tokens[first],
+                                        defaults.value(columns.value(p).toLower(), QStringLiteral("NULL")));
         }
         k = items.isEmpty() ? s.end : items.last().second + 1;
         if (k < s.end && m_tokens[k].isOperator(","))
