@@ -118,6 +118,10 @@ const ScriptCase kOrder[] = {
      {"msg The 'uspNull' procedure attempted to return a status of NULL, which is not allowed. A status of 0 will be "
       "returned instead.",
       "cols r", "row 0", "(1 rows)"}},
+    {"an IF reading @@ROWCOUNT leaves it 0 for the branch it takes",
+     "CREATE TABLE R (a int)",
+     "INSERT INTO R VALUES (1), (2)\nIF @@ROWCOUNT = 0 PRINT 'none' ELSE PRINT @@ROWCOUNT",
+     {"(2 rows)", "msg 0"}},
     {"BEGIN and COMMIT TRANSACTION leave @@ROWCOUNT at 0",
      "CREATE TABLE R (a int)",
      "INSERT INTO R VALUES (1), (2)\nBEGIN TRAN\nSELECT @@ROWCOUNT AS b\nINSERT INTO R VALUES (3), (4)\nCOMMIT\n"

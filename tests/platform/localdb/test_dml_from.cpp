@@ -84,6 +84,19 @@ const QueryCase kCases[] = {
      "DECLARE @log TABLE (id int, was int, now int)\nUPDATE o SET total = l.amount OUTPUT inserted.id, deleted.total, "
      "inserted.total INTO @log FROM Orders o JOIN Lines l ON l.orderId = o.id WHERE l.amount = 3\nSELECT * FROM @log",
      {"(1 rows)", "cols id,was,now", "row 2,0,3"}},
+    {"OUTPUT of (max) texts keeps them whole, to the client and into a table",
+     "CREATE TABLE #m (id int, b nvarchar(max), v varchar(max))\nDECLARE @kept TABLE (b nvarchar(max))\n"
+     "INSERT #m OUTPUT inserted.b, inserted.v VALUES (1, N'{\"id\":1}', 'world')\n"
+     "DELETE FROM #m OUTPUT deleted.b INTO @kept\nSELECT b, LEN(b) AS n FROM @kept",
+     {"cols b,v", "row {\"id\":1},world", "(1 rows)", "cols b,n", "row {\"id\":1},8"}},
+    {"a row OUTPUT INTO cannot write undoes the statement's change",
+     "CREATE TABLE #log (id int NOT NULL, note varchar(5) NOT NULL)\n"
+     "DELETE FROM Orders OUTPUT deleted.id INTO #log (id) WHERE id = 1\nSELECT COUNT(*) AS n FROM Orders",
+     {"msg 3621/0: The statement has been terminated.", "cols n", "row 3"},
+     515,
+     2,
+     "Cannot insert the value NULL into column 'note', table 'tempdb.dbo.#log'; column does not allow nulls. INSERT "
+     "fails."},
     {"OUTPUT deleted in INSERT stays refused",
      "INSERT INTO Orders OUTPUT deleted.id VALUES (4, 0)",
      {},

@@ -308,11 +308,11 @@ const QueryCase kCases[] = {
      "INSERT K SELECT NEXT VALUE FOR S UNION ALL SELECT NEXT VALUE FOR S", {}, 11721, 3,
      "NEXT VALUE FOR function cannot be used directly in a statement that uses a DISTINCT, UNION, UNION ALL, EXCEPT "
      "or INTERSECT operator."},
-    {"NEXT VALUE FOR in a statement with ORDER BY is refused by name",
+    {"NEXT VALUE FOR in a statement with ORDER BY and no OVER is 11723",
      "CREATE SEQUENCE S START WITH 1\nCREATE TABLE K (k int)\nSELECT k, NEXT VALUE FOR S AS v FROM K ORDER BY k",
-     {}, 40517, 3,
-     "Keyword or statement option 'NEXT VALUE FOR in a statement with ORDER BY' is not supported in this version of "
-     "SQL Server."},
+     {}, 11723, 3,
+     "NEXT VALUE FOR function cannot be used directly in a statement that contains an ORDER BY clause unless the "
+     "OVER clause is specified."},
     {"NEXT VALUE FOR in a WHERE clause is refused by name",
      "CREATE SEQUENCE S START WITH 1\nCREATE TABLE K (k int)\nDELETE K WHERE k = NEXT VALUE FOR S", {}, 40517, 3,
      "Keyword or statement option 'NEXT VALUE FOR in the WHERE clause' is not supported in this version of SQL "
@@ -383,20 +383,18 @@ const QueryCase kCases[] = {
      "INSERT INTO T DEFAULT VALUES\nSELECT id, v FROM T\nALTER TABLE T ADD CONSTRAINT DF_id DEFAULT 3 FOR id",
      {"(1 rows)", "cols id,v", "row 10,7", "msg 1750/16: Could not create constraint or index. See previous errors."},
      1754, 5, "Defaults cannot be created on columns with an identity property. Table 'T', column 'id'."},
-    {"ALTER SEQUENCE of a sequence a table's DEFAULT reads is refused by name, not left unseen by the default",
+    {"ALTER SEQUENCE reaches the DEFAULTs that read the sequence: its restart and its new increment",
      "CREATE SEQUENCE Q START WITH 1\nCREATE TABLE E (id int DEFAULT NEXT VALUE FOR Q, v int)\n"
-     "INSERT INTO E (v) VALUES (1)\nALTER SEQUENCE Q RESTART WITH 100",
-     {"(1 rows)"}, 40517, 4,
-     "Keyword or statement option 'ALTER SEQUENCE of a sequence a table's DEFAULT reads' is not supported in this "
-     "version of SQL Server."},
-    {"and so is DROP SEQUENCE, which goes once the table has gone",
+     "INSERT INTO E (v) VALUES (1)\nALTER SEQUENCE Q RESTART WITH 100\nINSERT INTO E (v) VALUES (2)\n"
+     "ALTER SEQUENCE Q INCREMENT BY 5\nINSERT INTO E (v) VALUES (3)\nSELECT id, v FROM E ORDER BY v",
+     {"(1 rows)", "(1 rows)", "(1 rows)", "cols id,v", "row 1,1", "row 100,2", "row 105,3"}},
+    {"DROP SEQUENCE of a sequence a DEFAULT reads is 3729 naming the default; it goes once the table has gone",
      "CREATE SEQUENCE Q START WITH 1\nCREATE TABLE E (id int DEFAULT NEXT VALUE FOR Q, v int)\nCREATE SEQUENCE R\n"
      "ALTER SEQUENCE R RESTART WITH 5\nSELECT NEXT VALUE FOR R AS r\nDROP TABLE E\nDROP SEQUENCE Q\n"
      "SELECT COUNT(*) AS n FROM sys.sequences WHERE name = 'Q'\n"
-     "CREATE TABLE E (id int DEFAULT NEXT VALUE FOR R, v int)\nDROP SEQUENCE R",
-     {"cols r", "row 5", "cols n", "row 0"}, 40517, 10,
-     "Keyword or statement option 'DROP SEQUENCE of a sequence a table's DEFAULT reads' is not supported in this "
-     "version of SQL Server."},
+     "CREATE TABLE E (id int CONSTRAINT DF_E_id DEFAULT NEXT VALUE FOR R, v int)\nDROP SEQUENCE R",
+     {"cols r", "row 5", "cols n", "row 0"}, 3729, 10,
+     "Cannot DROP SEQUENCE 'dbo.R' because it is being referenced by object 'DF_E_id'."},
     {"an INSERT without a column list of a value for the identity column is 8101",
      "CREATE TABLE T (id int IDENTITY, n int)\nINSERT INTO T VALUES (1, 2)", {}, 8101, 2,
      "An explicit value for the identity column in table 'T' can only be specified when a column list is used and "

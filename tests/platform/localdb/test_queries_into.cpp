@@ -45,6 +45,11 @@ const QueryCase kCases[] = {
      "OBJECT_ID('Copy') ORDER BY c.colid",
      {"(2 rows)", "cols id,name", "row 1,Ann", "row 2,Bob", "cols name,type,length", "row id,int,4",
       "row name,nvarchar,40"}},
+    {"SELECT INTO keeps a (max) column (max), its values whole",
+     "CREATE TABLE #w (b nvarchar(max), v varbinary(max))\nINSERT #w VALUES (N'hello world', 0x010203)\n"
+     "SELECT b, v INTO Wide FROM #w\nSELECT b, v FROM Wide\nSELECT COL_LENGTH('Wide', 'b') AS b, "
+     "COL_LENGTH('Wide', 'v') AS v",
+     {"(1 rows)", "(1 rows)", "cols b,v", "row hello world,0x010203", "cols b,v", "row -1,-1"}},
     {"SELECT INTO a temporary table from expressions",
      "SELECT id * 10 AS ten, 'x' + name AS tag INTO #t FROM Staff WHERE id <= 2\nSELECT ten, tag FROM #t ORDER BY "
      "ten",

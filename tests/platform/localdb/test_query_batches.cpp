@@ -305,6 +305,19 @@ const QueryCase kQueryCases[] = {
      "DF_s DEFAULT ('x'))\nINSERT INTO Defs VALUES (DEFAULT, DEFAULT, DEFAULT), (1, 'a', 'b')\nINSERT INTO Defs (s, c) "
      "VALUES (DEFAULT, 5)\nUPDATE Defs SET c = DEFAULT, d = 'z' WHERE id = 3\nSELECT id, c, d, s FROM Defs ORDER BY id",
      {"cols id,c,d,s", "row 1,7,NULL,x", "row 2,1,a,b", "row 3,7,z,x"}},
+    {"a DEFAULT past the INSERT's columns is 110, not a refusal",
+     "INSERT INTO Orders (customer, total) VALUES (N'Ann', 10, DEFAULT)",
+     {},
+     110,
+     1,
+     "There are fewer columns in the INSERT statement than values specified in the VALUES clause. The number of "
+     "values in the VALUES clause must match the number of columns specified in the INSERT statement."},
+    {"VALUES rows of other widths in an INSERT are 10709",
+     "INSERT INTO Orders (customer, total) VALUES (N'Ann', 10), (N'Bob', 20, 30)",
+     {},
+     10709,
+     1,
+     "The number of columns for each row in a table value constructor must be the same."},
     {"OUTPUT shows the values as their columns keep them, rounded, padded and cut",
      "SET NOCOUNT ON\nCREATE TABLE Kept (b bit, c char(4), d decimal(6,1), i int, m smallmoney)\n"
      "INSERT INTO Kept OUTPUT inserted.b, '[' + inserted.c + ']' AS c, inserted.i VALUES (5, 'ab', 2.25, 3.7, 1)\n"

@@ -253,6 +253,21 @@ TEST_F(GroupedCommits, AFailingStatementUndoesItselfOnly)
     EXPECT_EQ(logged(), (QStringList{"1", "2", "3", "4"})); // the NULL insert fails alone, as on the server
 }
 
+// An INSERT with OUTPUT INTO stands or falls with the rows it writes there, also when the table's
+// trigger makes the group commit first.
+TEST_F(GroupedCommits, AnOutputIntoStandsOrFallsWithItsChangeBesideATrigger)
+{
+    m_grouped->execute(QStringLiteral("CREATE TRIGGER dbo.trLog ON dbo.Log AFTER INSERT AS SET NOCOUNT ON"));
+    m_grouped->execute(
+        QStringLiteral("DECLARE @t TABLE (n int)\nINSERT INTO dbo.Log OUTPUT inserted.n INTO @t VALUES (1)"));
+    EXPECT_THROW(m_grouped->execute(QStringLiteral("DECLARE @t TABLE (n int NOT NULL)\nINSERT INTO dbo.Log OUTPUT NULL "
+                                                   "INTO @t VALUES (2)")),
+                 ServerError);
+    m_grouped->execute(QStringLiteral("INSERT INTO dbo.Log VALUES (3)"));
+    m_grouped->syncCommitted();
+    EXPECT_EQ(logged(), (QStringList{"1", "3"}));
+}
+
 // New objects take growing ids, also when the group counts them off the sequence ahead: a batch
 // that fails after counting off undoes that with its savepoint, and after the group's commit
 // another session's objects follow the group's.

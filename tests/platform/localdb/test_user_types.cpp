@@ -217,6 +217,15 @@ const QueryCase kUserTypeCases[] = {
      "CREATE TABLE G (id int IDENTITY, g uniqueidentifier NOT NULL ROWGUIDCOL DEFAULT NEWSEQUENTIALID())\nINSERT G "
      "DEFAULT VALUES\nINSERT G DEFAULT VALUES\nINSERT G DEFAULT VALUES\nSELECT id FROM G ORDER BY g DESC",
      {"(1 rows)", "(1 rows)", "(1 rows)", "cols id", "row 3", "row 2", "row 1"}},
+    {"NEWSEQUENTIALID outside a column's DEFAULT is 302; in parentheses there it runs",
+     "CREATE TABLE G (g uniqueidentifier DEFAULT ((NEWSEQUENTIALID())))\nINSERT G DEFAULT VALUES\n"
+     "SELECT COUNT(g) AS n FROM G\nSELECT NEWSEQUENTIALID() AS g",
+     {"(1 rows)", "cols n", "row 1"},
+     302,
+     4,
+     "The newsequentialid() built-in function can only be used in a DEFAULT expression for a column of type "
+     "'uniqueidentifier' in a CREATE TABLE or ALTER TABLE statement. It cannot be combined with other operators to "
+     "form a complex scalar expression."},
 };
 
 class UserTypes : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>

@@ -28,8 +28,9 @@ public:
     // ALTER COLUMN: the column's whole definition becomes definition (its name first).
     void replaceColumn(const QString &column, const QString &definition);
 
-    // Replaces every occurrence of a quoted literal ('...', as sqliteLiteral writes it) with another:
-    // the names a column check gives its messages.
+    // Replaces every occurrence of a text that stands for nothing but itself with another: a quoted
+    // literal ('...', as sqliteLiteral writes it), the names a column check gives its messages; a
+    // call of the engine's own with its constant arguments (a DEFAULT's sequence counter and range).
     void replaceLiteral(const QString &from, const QString &to);
 
     // Writes the text back (when it changed) and makes SQLite read its schema again.

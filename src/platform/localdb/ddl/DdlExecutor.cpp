@@ -1371,7 +1371,8 @@ void DdlExecutor::drop(const Statement &s)
             ConstraintDdl::checkNotReferenced(m_context, *object, ConstraintDdl::Verb::Drop, what.line);
         if (const auto sequence =
                 object->xtype == QLatin1String("SO") ? sequenceDefinition(m_context.db(), object->id) : std::nullopt)
-            refuseWhileDefaultsRead(m_context.db(), *sequence, QStringLiteral("DROP SEQUENCE"), what.line);
+            checkNoDefaultReads(m_context.db(), *sequence, cat.schemaName(object->uid) + u'.' + object->name,
+                                what.line);
         if (kind == QLatin1String("table") || kind == QLatin1String("view") || kind == QLatin1String("function"))
             SchemaBinding::checkNotBound(m_context, *object, kind.toUpper(), what.line);
         cat.removeObject(object->id);

@@ -112,11 +112,29 @@ QString ddlExpression(ExecutionContext &context, const QList<Token> &tokens, int
     return inlineBindings(translator.translateExpression(first, end), translator.bindings());
 }
 
+namespace {
+
+// Whether [first, end) is NEWSEQUENTIALID() alone, in parentheses or not: the one form the server
+// takes it in (302 elsewhere, QueryTranslator.cpp).
+bool isSequentialIdCall(const QList<Token> &tokens, int first, int end)
+{
+    while (first < end && tokens[first].isOperator("(") && tokens[end - 1].isOperator(")")) {
+        ++first;
+        --end;
+    }
+    return end - first == 3 && tokens[first].isWord("NEWSEQUENTIALID") && tokens[first + 1].isOperator("(") &&
+           tokens[first + 2].isOperator(")");
+}
+
+} // namespace
+
 QString defaultValueSql(ExecutionContext &context, const QList<Token> &tokens, int first, int end)
 {
     const QString constant = DefinitionParser(tokens, end).constantDefault(first);
     if (!constant.isEmpty())
         return constant;
+    if (isSequentialIdCall(tokens, first, end))
+        return QStringLiteral("(kv_newsequentialid())");
     const int line = tokens[first].line;
     for (int i = first; i < end; ++i) {
         if (tokens[i].isWord("SELECT"))

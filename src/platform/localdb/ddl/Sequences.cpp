@@ -3,6 +3,7 @@
 // A sequence is a schema object: its name is taken from tables, views and procedures alike.
 
 #include "platform/localdb/ddl/Sequences.h"
+#include "platform/localdb/catalogue/TableSchemaText.h"
 
 #include "platform/localdb/ddl/DdlExecutor.h"
 #include "platform/localdb/ddl/DefinitionParser.h"
@@ -142,12 +143,61 @@ void removeSequenceDefinition(SqliteConnection &db, qint64 id)
         db.cached(QStringLiteral("DELETE FROM kovra_sequences WHERE id = ?1")).bind(1, id).run();
 }
 
-void refuseWhileDefaultsRead(SqliteConnection &db, const SequenceDefinition &definition, const QString &what, int line)
+namespace {
+
+// How a table's DEFAULT calls the sequence: its counter and range, up to the name and place of the call
+// (NextValueFor.cpp writes the whole call).
+QString defaultCallHead(const SequenceDefinition &d)
 {
-    auto q = db.prepare(QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND instr(sql, ?1) > 0"));
+    const SequenceRange &r = d.range;
+    return QStringLiteral("kv_sequence_next('%1', %2, %3, %4, %5, %6, ")
+        .arg(d.key)
+        .arg(r.start)
+        .arg(r.increment)
+        .arg(r.minimum)
+        .arg(r.maximum)
+        .arg(r.cycle ? 1 : 0);
+}
+
+// ALTER SEQUENCE (at line): the DEFAULTs of the tables that read the sequence (was) read its new
+// counter and range (now) from here on; a rollback of the change takes them back with the
+// definition. Those of temporary tables are not rewritten: the change is refused (40517) there.
+void rewriteDefaultsReading(SqliteConnection &db, const SequenceDefinition &was, const SequenceDefinition &now,
+                            int line)
+{
+    const QString from = defaultCallHead(was);
+    const QString to = defaultCallHead(now);
+    auto temporary = db.prepare(QStringLiteral("SELECT 1 FROM kv_temp.sqlite_master WHERE instr(sql, ?1) > 0"));
+    temporary.bind(1, from);
+    if (temporary.step())
+        raise(Messages::notSupported(line,
+                                     QStringLiteral("ALTER SEQUENCE of a sequence a temporary table's DEFAULT reads")));
+    QList<qint64> tables;
+    auto q = db.prepare(QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'table' AND "
+                                       "substr(name, 1, 2) = 't_' AND instr(sql, ?1) > 0"));
+    q.bind(1, from);
+    while (q.step())
+        tables << q.text(0).mid(2).toLongLong();
+    for (const qint64 table : tables) {
+        TableSchemaText text(db, table);
+        text.replaceLiteral(from, to);
+        text.save();
+    }
+}
+
+} // namespace
+
+void checkNoDefaultReads(SqliteConnection &db, const SequenceDefinition &definition, const QString &qualified, int line)
+{
+    auto q = db.prepare(QStringLiteral(
+        "SELECT o.name FROM main.sqlite_master AS m, pragma_table_xinfo(m.name, 'main') AS x, syscolumns AS c, "
+        "sysobjects AS o WHERE m.type = 'table' AND substr(m.name, 1, 2) = 't_' AND instr(x.dflt_value, ?1) > 0 AND "
+        "c.id = CAST(substr(m.name, 3) AS INTEGER) AND c.name = x.name AND o.id = c.cdefault"));
     q.bind(1, QStringLiteral("kv_sequence_next('%1'").arg(definition.key));
     if (q.step())
-        raise(Messages::notSupported(line, what + QStringLiteral(" of a sequence a table's DEFAULT reads")));
+        raise(Messages::error(3729, 16, line,
+                              QStringLiteral("Cannot DROP SEQUENCE '%1' because it is being referenced by object '%2'.")
+                                  .arg(qualified, q.text(0))));
 }
 
 void DdlExecutor::createSequence(const Statement &s)
@@ -224,7 +274,7 @@ void DdlExecutor::alterSequence(const Statement &s)
                               QStringLiteral("Cannot find the object '%1', because it does not exist or you do not "
                                              "have permission.")
                                   .arg(parts.join(u'.'))));
-    refuseWhileDefaultsRead(m_context.db(), *d, QStringLiteral("ALTER SEQUENCE"), line);
+    const SequenceDefinition was = *d;
     const bool restart = alteredRange(p, i, *d);
     checkRange(d->range, line, object->name);
     const auto last = restart ? std::nullopt : lastValue(m_context.db(), d->key);
@@ -237,6 +287,7 @@ void DdlExecutor::alterSequence(const Statement &s)
     if (restart)
         d->key = QUuid::createUuid().toString(QUuid::Id128);
     updateSequenceDefinition(m_context.db(), object->id, *d);
+    rewriteDefaultsReading(m_context.db(), was, *d, line);
     tx.commit();
 }
 

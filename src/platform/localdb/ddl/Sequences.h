@@ -24,9 +24,9 @@ void addSequenceDefinition(SqliteConnection &db, qint64 id, const SequenceDefini
 // ALTER SEQUENCE: the new range, and the new counter key after a restart.
 void updateSequenceDefinition(SqliteConnection &db, qint64 id, const SequenceDefinition &definition);
 void removeSequenceDefinition(SqliteConnection &db, qint64 id);
-// A table's DEFAULT keeps the range of the sequence it reads as it was when the default was made:
-// ALTER SEQUENCE or DROP SEQUENCE (what, at line) of a sequence (its definition) that a DEFAULT of
-// a table reads is refused by name rather than leave the default on the old range.
-void refuseWhileDefaultsRead(SqliteConnection &db, const SequenceDefinition &definition, const QString &what, int line);
+// DROP SEQUENCE of a sequence (written as schema.name) that a table's DEFAULT reads: 3729 naming
+// that default.
+void checkNoDefaultReads(SqliteConnection &db, const SequenceDefinition &definition, const QString &qualified,
+                         int line);
 
 } // namespace localdb

@@ -85,10 +85,12 @@ void BatchExecutor::writeInsertDefaults(const Statement &s, int i, const QString
         return;
     for (++k; k < s.end && m_tokens[k].isOperator("(");) {
         const QList<std::pair<int, int>> items = listItems(m_tokens, k, s.end);
-        for (int p = 0; p < items.size() && p < columns.size(); ++p) {
+        // A DEFAULT past the columns is written NULL: the row's width then fails as the server's does (110, 213).
+        for (int p = 0; p < items.size(); ++p) {
             const auto [first, last] = items[p];
             if (last == first + 1 && m_tokens[first].isWord("DEFAULT"))
-                translator.writeTokenAs(m_tokens[first], defaults.value(columns[p].toLower(), QStringLiteral("NULL")));
+                translator.writeTokenAs(m_tokens[first],
+                                        defaults.value(columns.value(p).toLower(), QStringLiteral("NULL")));
         }
         k = items.isEmpty() ? s.end : items.last().second + 1;
         if (k < s.end && m_tokens[k].isOperator(","))

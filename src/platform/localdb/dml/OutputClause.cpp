@@ -7,6 +7,7 @@
 #include "platform/localdb/catalogue/Catalogue.h"
 #include "platform/localdb/ddl/DefinitionParser.h"
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/execution/WriteTransaction.h"
 #include "platform/localdb/query/QueryResult.h"
 #include "platform/localdb/query/QueryTranslator.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
@@ -219,6 +220,16 @@ bool targetInsteadOf(ExecutionContext &context, const QList<Token> &tokens, int 
     }
 }
 
+// Moves what a statement said (all but its row counts) from one result to the end of another.
+void moveMessages(BatchResult &from, BatchResult &to)
+{
+    for (ResultItem &item : from.items) {
+        if (item.kind != ResultItem::RowCount)
+            to.items << std::move(item);
+    }
+    from.items.removeIf([](const ResultItem &item) { return item.kind != ResultItem::RowCount; });
+}
+
 } // namespace
 
 void BatchExecutor::runOutput(const Statement &s, int output, BatchResult &result)
@@ -259,12 +270,24 @@ void BatchExecutor::runOutput(const Statement &s, int output, BatchResult &resul
             ++nameEnd;
         QueryTranslator(m_context, m_tokens, m_variables).userTable(k, nameEnd);
     }
+    // The change and the rows OUTPUT INTO writes stand or fall together: a row the target refuses
+    // (515, 2627, 547) undoes the statement. Triggers the change fires commit the commit group
+    // first (runWrite): it is committed here already, so that this transaction is the outer one
+    // (inside an INSERT that reads the rows, that INSERT's transaction is).
+    if (m_context.tranCount == 0 && !m_nestedChange)
+        m_context.commitGroup();
+    WriteTransaction tx(m_context.db());
     Returning returning;
     const QString oldRows = QStringLiteral("kv_temp.") + sqliteIdentifier(QString::fromLatin1(kOldRowsTable));
     if (oldValues)
         returning.oldRowsTable = oldRows;
     BatchResult counts;
-    runReturning(s, output, clauseEnd, returning, counts);
+    try {
+        runReturning(s, output, clauseEnd, returning, counts);
+    } catch (const ServerError &) {
+        moveMessages(counts, result); // what it said before it failed (a trigger's RAISERROR) stays said
+        throw;
+    }
 
     // The rows go to a table of the session's own, which the list then reads as inserted or deleted.
     const QString rowsTable = QStringLiteral("kv_temp.") + sqliteIdentifier(QString::fromLatin1(kRowsTable));
@@ -274,16 +297,13 @@ void BatchExecutor::runOutput(const Statement &s, int output, BatchResult &resul
     insertReturnedRows(returning, rowsTable, oldValues);
     // What the statement said as it ran (the PRINTs of an INSERT ... EXEC's procedure) comes before
     // the rows OUTPUT sends; its row count after them.
-    for (ResultItem &item : counts.items) {
-        if (item.kind != ResultItem::RowCount)
-            result.items << std::move(item);
-    }
-    counts.items.removeIf([](const ResultItem &item) { return item.kind != ResultItem::RowCount; });
+    moveMessages(counts, result);
     // The rows OUTPUT INTO writes to a table without identity leave @@IDENTITY the statement's own.
     const QVariant identity = m_context.lastIdentity;
     runOutputSelect(outputSelect(m_tokens, output, listEnd, clauseEnd, rowsName, oldValues), result);
     if (m_context.lastIdentity.isNull())
         m_context.lastIdentity = identity;
+    tx.commit();
     // Rows sent to the client end with the statement's count, as a query's do: no second one.
     if (listEnd == clauseEnd && !counts.items.isEmpty())
         counts.items.removeLast();

@@ -91,6 +91,10 @@ void raiseIfInsertShape(const QString &msg, int line)
     static const QRegularExpression listWidth(QStringLiteral("^(\\d+) values for (\\d+) columns$"));
     if (auto m = noColumn.match(msg); m.hasMatch())
         raise(Messages::invalidColumnName(line, m.captured(1)));
+    if (msg == QLatin1String("all VALUES must have the same number of terms"))
+        raise(Messages::error(10709, 16, line,
+                              QStringLiteral("The number of columns for each row in a table value constructor must be "
+                                             "the same.")));
     if (rowWidth.match(msg).hasMatch())
         raise(Messages::error(213, 16, line,
                               QStringLiteral("Column name or number of supplied values does not match table definition.")));
@@ -692,6 +696,7 @@ std::optional<BatchExecutor::Flow> BatchExecutor::runControlFlow(const Statement
     switch (s.kind) {
     case Statement::If: {
         const std::optional<bool> holds = conditionOf(s, result);
+        m_context.rowCount = 0; // an IF leaves @@ROWCOUNT 0 for the statements it leads to
         if (!holds)
             return Flow::Next;
         if (*holds)

@@ -206,7 +206,7 @@ std::optional<QString> functionName(const QString &name)
         // DATALENGTH, HASHBYTES, POWER, DEGREES, RADIANS and SIGN are written by ScalarCalls.cpp).
         const QStringList scalars =
             QStringLiteral("PATINDEX STR SOUNDEX DIFFERENCE ASCII CHAR NCHAR UNICODE QUOTENAME PARSENAME ISNUMERIC ISDATE "
-                           "CHECKSUM BINARY_CHECKSUM NEWID NEWSEQUENTIALID FORMATMESSAGE SQRT SQUARE EXP LOG LOG10 PI SIN COS TAN "
+                           "CHECKSUM BINARY_CHECKSUM NEWID FORMATMESSAGE SQRT SQUARE EXP LOG LOG10 PI SIN COS TAN "
                            "COT ASIN ACOS ATAN ATN2 STDEV STDEVP VAR VARP CHECKSUM_AGG OBJECT_NAME COL_NAME COL_LENGTH "
                            "OBJECT_DEFINITION OBJECT_SCHEMA_NAME SCHEMA_NAME SCHEMA_ID "
                            "TYPE_NAME TYPE_ID DB_ID USER_ID SUSER_SID SUSER_NAME SUSER_ID HOST_NAME APP_NAME "
@@ -250,6 +250,16 @@ bool isUnsupportedBuiltIn(const QString &name)
 QString builtInCall(const Token &t)
 {
     if (t.kind == TokenKind::Word) {
+        // A column's DEFAULT of NEWSEQUENTIALID() alone is made by the DDL (DdlExpressions.cpp).
+        if (t.isWord("NEWSEQUENTIALID")) {
+            ServerMessage m = Messages::error(
+                302, 16, t.line,
+                QStringLiteral("The newsequentialid() built-in function can only be used in a DEFAULT expression for "
+                               "a column of type 'uniqueidentifier' in a CREATE TABLE or ALTER TABLE statement. It "
+                               "cannot be combined with other operators to form a complex scalar expression."));
+            m.state = 0;
+            raise(m);
+        }
         if (const auto name = functionName(t.text))
             return *name;
         // SELECT ... INTO takes the IDENTITY function out of its list before it gets here.

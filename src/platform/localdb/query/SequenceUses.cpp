@@ -83,7 +83,9 @@ void checkStatementLevel(const QList<Token> &tokens, int first, int end, int lin
         if (depth == 0 && (t.isWord("TOP") || t.isWord("OFFSET")))
             raise(Messages::notSupported(line, QStringLiteral("NEXT VALUE FOR in a statement with TOP or OFFSET")));
         if (depth == 0 && !over && t.isWord("ORDER") && k + 1 < end && tokens[k + 1].isWord("BY"))
-            raise(Messages::notSupported(line, QStringLiteral("NEXT VALUE FOR in a statement with ORDER BY")));
+            raise(Messages::error(11723, 15, line,
+                                  QStringLiteral("NEXT VALUE FOR function cannot be used directly in a statement that "
+                                                 "contains an ORDER BY clause unless the OVER clause is specified.")));
     }
     if (nested)
         raise(Messages::notSupported(

@@ -199,6 +199,10 @@ std::optional<ResolvedType> SqlTypes::fromDeclared(const QString &declared)
         args << (m.captured(2).compare(QLatin1String("max"), Qt::CaseInsensitive) == 0 ? -1 : m.captured(2).toInt());
     if (!m.captured(3).isEmpty())
         args << m.captured(3).toInt();
+    // The storage writes a (max) column's type bare ("nvarchar"), every other length in parentheses.
+    const std::string_view name = type->name;
+    if (args.isEmpty() && (name == "varchar" || name == "nvarchar" || name == "varbinary"))
+        args << -1;
     return resolve(*type, args);
 }
 
