@@ -72,6 +72,105 @@ bool aggregatesRows(const QList<Token> &tokens, int first, int end)
     return false;
 }
 
+// The table alias each plain column item of a view's select list [first, from) comes from, by
+// the name the view shows it with (alias.column [[AS] name]); an item of another form is left out.
+QHash<QString, QString> itemAliases(const QList<Token> &tokens, int first, int from)
+{
+    QHash<QString, QString> aliases;
+    for (const auto &[a, b] : commaSeparated(tokens, first, from)) {
+        if (b - a < 3 || !tokens[a].isNamePart() || !tokens[a + 1].isOperator(".") || !tokens[a + 2].isNamePart())
+            continue;
+        const int named = b - a == 3                                 ? a + 2
+                          : b - a == 4                               ? a + 3
+                          : b - a == 5 && tokens[a + 3].isWord("AS") ? a + 4
+                                                                     : -1;
+        if (named >= 0 && tokens[named].isNamePart())
+            aliases.insert(tokens[named].value().toLower(), tokens[a].value().toLower());
+    }
+    return aliases;
+}
+
+// The columns of a view an UPDATE's SET list [set, end) or an INSERT's column list at list
+// writes; empty where they are not told apart (an INSERT without a list writes them all).
+QStringList writtenColumns(const QList<Token> &tokens, int at, int end)
+{
+    QStringList columns;
+    if (at >= end)
+        return columns;
+    if (tokens[at].isWord("SET")) {
+        topLevel(tokens, at + 1, end, [&](int k) {
+            if (tokens[k].isWord("FROM") || tokens[k].isWord("WHERE") || tokens[k].isWord("OUTPUT") ||
+                tokens[k].isWord("OPTION"))
+                return false;
+            if (tokens[k].isAssignment() && k > at + 1 && tokens[k - 1].isNamePart())
+                columns << tokens[k - 1].value().toLower();
+            return true;
+        });
+    } else if (tokens[at].isOperator("(")) {
+        const int close = closingParenthesis(tokens, at, end);
+        for (const auto &[a, b] : commaSeparated(tokens, at + 1, close < 0 ? end : close)) {
+            if (b - a == 1 && tokens[a].isNamePart())
+                columns << tokens[a].value().toLower();
+        }
+    }
+    return columns;
+}
+
+// A view that joins its tables without grouping them, named name at the statement s of stmt
+// (its name ending at nameEnd): DELETE would take rows of each, UPDATE and INSERT do when the
+// columns they write come from two of them (4405).
+void raiseIfSeveralBaseTables(ExecutionContext &context, const ObjectInfo &view, const QList<Token> &stmt,
+                              const Statement &s, int nameEnd, const QString &name)
+{
+    const QString text = context.catalogue().text(view.id).value_or(QString());
+    const QList<Token> tokens = tokenize(text, context.catalogue().quotedIdentifier(view.id));
+    const ModuleHeader header = DefinitionParser(tokens, int(tokens.size())).moduleHeader(0);
+    const int end = viewQueryEnd(tokens, header.bodyFirst, int(tokens.size()));
+    const int select = header.bodyFirst;
+    if (select >= end || !tokens[select].isWord("SELECT") || !header.columnNames.isEmpty())
+        return;
+    int from = -1;
+    bool joined = false;
+    bool plain = true;
+    topLevel(tokens, select + 1, end, [&](int k) {
+        const Token &t = tokens[k];
+        if (from < 0 && t.isWord("FROM"))
+            from = k;
+        else if (t.isWord("WHERE") || t.isWord("ORDER"))
+            return false;
+        else if (t.isWord("DISTINCT") || t.isWord("TOP") || t.isWord("GROUP") || t.isWord("HAVING") ||
+                 t.isWord("UNION") || t.isWord("EXCEPT") || t.isWord("INTERSECT") || t.isWord("APPLY") ||
+                 t.isWord("PIVOT") || t.isWord("UNPIVOT"))
+            plain = false;
+        else if (from >= 0 && (t.isWord("JOIN") || t.isOperator(",")))
+            joined = true;
+        return plain;
+    });
+    if (!plain || !joined || from < 0 || from + 1 >= end || tokens[from + 1].isOperator("(") ||
+        aggregatesRows(tokens, select + 1, from))
+        return;
+    const Token &verb = stmt[s.first];
+    if (!verb.isWord("DELETE")) {
+        const QHash<QString, QString> aliases = itemAliases(tokens, select + 1, from);
+        QStringList written = writtenColumns(stmt, nameEnd, s.end);
+        if (written.isEmpty() && verb.isWord("INSERT") && !(nameEnd < s.end && stmt[nameEnd].isOperator("(")))
+            for (const ColumnDef &c : context.catalogue().columns(view.id))
+                written << c.name;
+        QSet<QString> tables;
+        for (const QString &column : written) {
+            if (!aliases.contains(column.toLower()))
+                return; // a column the view computes, or one of a form not followed here
+            tables.insert(aliases.value(column.toLower()));
+        }
+        if (tables.size() < 2)
+            return;
+    }
+    raise(Messages::error(4405, 16, verb.line,
+                          QStringLiteral("View or function '%1' is not updatable because the modification affects "
+                                         "multiple base tables.")
+                              .arg(name)));
+}
+
 } // namespace
 
 void BatchExecutor::checkViewBinds(const ObjectInfo &view, const QString &written, int line)
@@ -112,6 +211,8 @@ std::optional<QString> BatchExecutor::viewStandIn(const Statement &s, int &i, in
                                   verb.isWord("INSERT") && !(nameEnd < end && m_tokens[nameEnd].isOperator("(")));
         if (base)
             i = nameEnd;
+        else
+            raiseIfSeveralBaseTables(m_context, *view, m_tokens, s, nameEnd, parts.last());
         return base;
     }
 
