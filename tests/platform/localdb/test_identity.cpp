@@ -384,14 +384,13 @@ const QueryCase kCases[] = {
      {"(1 rows)"}, 40517, 4,
      "Keyword or statement option 'ALTER SEQUENCE of a sequence a table's DEFAULT reads' is not supported in this "
      "version of SQL Server."},
-    {"and so is DROP SEQUENCE, which goes once the table has gone",
+    {"DROP SEQUENCE of a sequence a DEFAULT reads is 3729 naming the default; the sequence goes once the table has gone",
      "CREATE SEQUENCE Q START WITH 1\nCREATE TABLE E (id int DEFAULT NEXT VALUE FOR Q, v int)\nCREATE SEQUENCE R\n"
      "ALTER SEQUENCE R RESTART WITH 5\nSELECT NEXT VALUE FOR R AS r\nDROP TABLE E\nDROP SEQUENCE Q\n"
      "SELECT COUNT(*) AS n FROM sys.sequences WHERE name = 'Q'\n"
-     "CREATE TABLE E (id int DEFAULT NEXT VALUE FOR R, v int)\nDROP SEQUENCE R",
-     {"cols r", "row 5", "cols n", "row 0"}, 40517, 10,
-     "Keyword or statement option 'DROP SEQUENCE of a sequence a table's DEFAULT reads' is not supported in this "
-     "version of SQL Server."},
+     "CREATE TABLE E (id int CONSTRAINT DF_E_id DEFAULT NEXT VALUE FOR r, v int)\nDROP SEQUENCE dbo.R",
+     {"cols r", "row 5", "cols n", "row 0"}, 3729, 10,
+     "Cannot DROP SEQUENCE 'dbo.R' because it is being referenced by object 'DF_E_id'."},
     {"an INSERT without a column list of a value for the identity column is 8101",
      "CREATE TABLE T (id int IDENTITY, n int)\nINSERT INTO T VALUES (1, 2)", {}, 8101, 2,
      "An explicit value for the identity column in table 'T' can only be specified when a column list is used and "

@@ -1370,8 +1370,10 @@ void DdlExecutor::drop(const Statement &s)
         if (object->xtype == QLatin1String("U"))
             ConstraintDdl::checkNotReferenced(m_context, *object, ConstraintDdl::Verb::Drop, what.line);
         if (const auto sequence =
-                object->xtype == QLatin1String("SO") ? sequenceDefinition(m_context.db(), object->id) : std::nullopt)
+                object->xtype == QLatin1String("SO") ? sequenceDefinition(m_context.db(), object->id) : std::nullopt) {
+            checkNotReadByDefaults(m_context.db(), cat.schemaName(object->uid), object->name, written, what.line);
             refuseWhileDefaultsRead(m_context.db(), *sequence, QStringLiteral("DROP SEQUENCE"), what.line);
+        }
         if (kind == QLatin1String("table") || kind == QLatin1String("view") || kind == QLatin1String("function"))
             SchemaBinding::checkNotBound(m_context, *object, kind.toUpper(), what.line);
         cat.removeObject(object->id);

@@ -150,6 +150,25 @@ void refuseWhileDefaultsRead(SqliteConnection &db, const SequenceDefinition &def
         raise(Messages::notSupported(line, what + QStringLiteral(" of a sequence a table's DEFAULT reads")));
 }
 
+void checkNotReadByDefaults(SqliteConnection &db, const QString &schema, const QString &name, const QString &written,
+                            int line)
+{
+    if (!db.prepare(QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = "
+                                   "'kovra_constraint_states'"))
+             .step())
+        return;
+    auto q = db.prepare(QStringLiteral("SELECT o.name FROM main.sysobjects o JOIN main.kovra_constraint_states s ON "
+                                       "s.id = o.id WHERE TRIM(o.xtype) = 'D' AND instr(lower(s.definition), lower(?1)) > 0 "
+                                       "ORDER BY o.id LIMIT 1"));
+    const auto bracketed = [](QString part) { return u'[' + part.replace(u']', QStringLiteral("]]")) + u']'; };
+    q.bind(1, QStringLiteral("NEXT VALUE FOR %1.%2").arg(bracketed(schema), bracketed(name)));
+    if (q.step())
+        raise(Messages::error(3729, 16, line,
+                              QStringLiteral("Cannot DROP SEQUENCE '%1' because it is being referenced by object "
+                                             "'%2'.")
+                                  .arg(written, q.text(0))));
+}
+
 void DdlExecutor::createSequence(const Statement &s)
 {
     DefinitionParser p(m_tokens, s.end);

@@ -28,5 +28,9 @@ void removeSequenceDefinition(SqliteConnection &db, qint64 id);
 // ALTER SEQUENCE or DROP SEQUENCE (what, at line) of a sequence (its definition) that a DEFAULT of
 // a table reads is refused by name rather than leave the default on the old range.
 void refuseWhileDefaultsRead(SqliteConnection &db, const SequenceDefinition &definition, const QString &what, int line);
+// DROP SEQUENCE (of schema.name, written as written) of a sequence a column's DEFAULT reads: 3729
+// naming the first such default.
+void checkNotReadByDefaults(SqliteConnection &db, const QString &schema, const QString &name, const QString &written,
+                            int line);
 
 } // namespace localdb
