@@ -204,10 +204,10 @@ const TriggerCase kTriggerCases[] = {
       "UPDATE vStock SET name = 'A' WHERE id <> 3\nINSERT INTO vStock (name, qty) VALUES ('z', 0)\nUPDATE vTotals SET "
       "total = 0",
       {"(1 rows)", "(1 rows)"},
-      40517,
+      4403,
       3,
-      "Keyword or statement option 'INSERT, UPDATE or DELETE of a view other than of one table's columns' is not "
-      "supported in this version of SQL Server."}},
+      "Cannot update the view or function 'vTotals' because it contains aggregates, or a DISTINCT or GROUP BY clause, "
+      "or PIVOT or UNPIVOT operator."}},
     {{kSeed, kViewJoined},
      {"a join view cannot lose rows: 4405", "DELETE FROM vJoined WHERE id = 1", {}, 4405, 1, kJoinedNotUpdatable}},
     {{kSeed, kViewJoined},
@@ -217,6 +217,15 @@ const TriggerCase kTriggerCases[] = {
       4405,
       1,
       kJoinedNotUpdatable}},
+    {{kSeed, kViewJoined},
+     {"a change of one table's columns through a join view is refused",
+      "UPDATE vJoined SET name = 'x' WHERE id = 1", {}, 40517, 1,
+      "Keyword or statement option 'INSERT, UPDATE or DELETE of a view other than of one table's columns' is not "
+      "supported in this version of SQL Server."}},
+    {{kSeed, "CREATE VIEW vNames AS SELECT DISTINCT name FROM Items WHERE qty > 0"},
+     {"a view of DISTINCT rows cannot lose rows: 4403", "DELETE FROM vNames", {}, 4403, 1,
+      "Cannot update the view or function 'vNames' because it contains aggregates, or a DISTINCT or GROUP BY clause, or "
+      "PIVOT or UNPIVOT operator."}},
     {{kSeed, kViewJoined},
      {"a join view cannot take a row for all its columns: 4405",
       "INSERT INTO vJoined VALUES (9, 'n', 'w')",

@@ -116,11 +116,68 @@ QStringList writtenColumns(const QList<Token> &tokens, int at, int end)
     return columns;
 }
 
-// A view that joins its tables without grouping them, named name at the statement s of stmt
-// (its name ending at nameEnd): DELETE would take rows of each, UPDATE and INSERT do when the
-// columns they write come from two of them (4405).
-void raiseIfSeveralBaseTables(ExecutionContext &context, const ObjectInfo &view, const QList<Token> &stmt,
-                              const Statement &s, int nameEnd, const QString &name)
+// What of a view's query [select, end) decides whether a change through it is an error: where its
+// FROM is, whether it joins tables, groups its rows, or has another form (TOP, a set operator, a
+// derived table ...) left to the refusal.
+struct ViewShape
+{
+    int from = -1;
+    bool joined = false;
+    bool grouped = false;
+    bool other = false;
+};
+
+ViewShape viewShape(const QList<Token> &tokens, int select, int end)
+{
+    ViewShape shape;
+    bool clauses = false; // past FROM's tables: a comma there separates items, not tables
+    topLevel(tokens, select + 1, end, [&](int k) {
+        const Token &t = tokens[k];
+        if (shape.from < 0 && t.isWord("FROM"))
+            shape.from = k;
+        else if (t.isWord("DISTINCT") || (t.isWord("GROUP") && k + 1 < end && tokens[k + 1].isWord("BY")))
+            shape.grouped = true;
+        else if (t.isWord("TOP") || t.isWord("UNION") || t.isWord("EXCEPT") || t.isWord("INTERSECT") ||
+                 t.isWord("APPLY") || t.isWord("PIVOT") || t.isWord("UNPIVOT"))
+            shape.other = true;
+        else if (t.isWord("WHERE") || t.isWord("GROUP") || t.isWord("HAVING") || t.isWord("ORDER"))
+            clauses = true;
+        else if (shape.from >= 0 && !clauses && (t.isWord("JOIN") || t.isOperator(",")))
+            shape.joined = true;
+        return true;
+    });
+    shape.other = shape.other || shape.from < 0 || shape.from + 1 >= end || tokens[shape.from + 1].isOperator("(");
+    return shape;
+}
+
+// Whether a change through a join view (its query's tokens, select list [first, from)) writing the
+// statement's columns (stmt's s, the view's name ending at nameEnd) reaches two of its tables:
+// DELETE always, UPDATE and INSERT when the columns they write come from two of them.
+bool reachesTwoTables(ExecutionContext &context, const ObjectInfo &view, const QList<Token> &tokens, int first,
+                      int from, const QList<Token> &stmt, const Statement &s, int nameEnd)
+{
+    const Token &verb = stmt[s.first];
+    if (verb.isWord("DELETE"))
+        return true;
+    const QHash<QString, QString> aliases = itemAliases(tokens, first, from);
+    QStringList written = writtenColumns(stmt, nameEnd, s.end);
+    if (written.isEmpty() && verb.isWord("INSERT") && !(nameEnd < s.end && stmt[nameEnd].isOperator("(")))
+        for (const ColumnDef &c : context.catalogue().columns(view.id))
+            written << c.name;
+    QSet<QString> tables;
+    for (const QString &column : written) {
+        if (!aliases.contains(column.toLower()))
+            return false; // a column the view computes, or one of a form not followed here
+        tables.insert(aliases.value(column.toLower()));
+    }
+    return tables.size() > 1;
+}
+
+// A change through a view (named name at the statement s of stmt, its name ending at nameEnd)
+// that the server answers with an error rather than a change of its table: 4403 for a view that
+// groups its rows, 4405 for one that joins tables where the change would reach two of them.
+void raiseIfNotUpdatable(ExecutionContext &context, const ObjectInfo &view, const QList<Token> &stmt,
+                         const Statement &s, int nameEnd, const QString &name)
 {
     const QString text = context.catalogue().text(view.id).value_or(QString());
     const QList<Token> tokens = tokenize(text, context.catalogue().quotedIdentifier(view.id));
@@ -129,46 +186,19 @@ void raiseIfSeveralBaseTables(ExecutionContext &context, const ObjectInfo &view,
     const int select = header.bodyFirst;
     if (select >= end || !tokens[select].isWord("SELECT") || !header.columnNames.isEmpty())
         return;
-    int from = -1;
-    bool joined = false;
-    bool plain = true;
-    topLevel(tokens, select + 1, end, [&](int k) {
-        const Token &t = tokens[k];
-        if (from < 0 && t.isWord("FROM"))
-            from = k;
-        else if (t.isWord("WHERE") || t.isWord("ORDER"))
-            return false;
-        else if (t.isWord("DISTINCT") || t.isWord("TOP") || t.isWord("GROUP") || t.isWord("HAVING") ||
-                 t.isWord("UNION") || t.isWord("EXCEPT") || t.isWord("INTERSECT") || t.isWord("APPLY") ||
-                 t.isWord("PIVOT") || t.isWord("UNPIVOT"))
-            plain = false;
-        else if (from >= 0 && (t.isWord("JOIN") || t.isOperator(",")))
-            joined = true;
-        return plain;
-    });
-    if (!plain || !joined || from < 0 || from + 1 >= end || tokens[from + 1].isOperator("(") ||
-        aggregatesRows(tokens, select + 1, from))
-        return;
-    const Token &verb = stmt[s.first];
-    if (!verb.isWord("DELETE")) {
-        const QHash<QString, QString> aliases = itemAliases(tokens, select + 1, from);
-        QStringList written = writtenColumns(stmt, nameEnd, s.end);
-        if (written.isEmpty() && verb.isWord("INSERT") && !(nameEnd < s.end && stmt[nameEnd].isOperator("(")))
-            for (const ColumnDef &c : context.catalogue().columns(view.id))
-                written << c.name;
-        QSet<QString> tables;
-        for (const QString &column : written) {
-            if (!aliases.contains(column.toLower()))
-                return; // a column the view computes, or one of a form not followed here
-            tables.insert(aliases.value(column.toLower()));
-        }
-        if (tables.size() < 2)
-            return;
-    }
-    raise(Messages::error(4405, 16, verb.line,
-                          QStringLiteral("View or function '%1' is not updatable because the modification affects "
-                                         "multiple base tables.")
-                              .arg(name)));
+    const ViewShape shape = viewShape(tokens, select, end);
+    const int line = stmt[s.first].line;
+    if (shape.grouped && !shape.other)
+        raise(Messages::error(4403, 16, line,
+                              QStringLiteral("Cannot update the view or function '%1' because it contains aggregates, "
+                                             "or a DISTINCT or GROUP BY clause, or PIVOT or UNPIVOT operator.")
+                                  .arg(name)));
+    if (shape.joined && !shape.other && !aggregatesRows(tokens, select + 1, shape.from) &&
+        reachesTwoTables(context, view, tokens, select + 1, shape.from, stmt, s, nameEnd))
+        raise(Messages::error(4405, 16, line,
+                              QStringLiteral("View or function '%1' is not updatable because the modification "
+                                             "affects multiple base tables.")
+                                  .arg(name)));
 }
 
 } // namespace
@@ -212,7 +242,7 @@ std::optional<QString> BatchExecutor::viewStandIn(const Statement &s, int &i, in
         if (base)
             i = nameEnd;
         else
-            raiseIfSeveralBaseTables(m_context, *view, m_tokens, s, nameEnd, parts.last());
+            raiseIfNotUpdatable(m_context, *view, m_tokens, s, nameEnd, parts.last());
         return base;
     }
 
