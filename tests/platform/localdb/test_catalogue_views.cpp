@@ -81,6 +81,13 @@ const QueryCase kCatalogueViewCases[] = {
      "SELECT name, definition FROM sys.computed_columns WHERE object_id = OBJECT_ID('Labelled') ORDER BY column_id",
      {"cols name,definition", "row code,(concat('L',[n]))", "row shown,(isnull([s],'none'))",
       "row y,(datepart(year,[d]))", "row r,(round([n]*(1.5),(1)))"}},
+    {"sys.computed_columns and sys.check_constraints show CAST and CONVERT to a number as CONVERT([type],value)",
+     "CREATE TABLE Costed (qty int, cost decimal(10,4), val AS CAST(qty * cost AS decimal(18,2)) PERSISTED, "
+     "whole AS CONVERT(int, cost) + 1, CONSTRAINT CK_Costed CHECK (CAST(cost AS money) < 100))\n"
+     "SELECT name, definition FROM sys.computed_columns WHERE object_id = OBJECT_ID('Costed') ORDER BY column_id\n"
+     "SELECT definition FROM sys.check_constraints WHERE name = 'CK_Costed'",
+     {"cols name,definition", "row val,(CONVERT([decimal](18,2),[qty]*[cost]))", "row whole,(CONVERT([int],[cost])+(1))",
+      "cols definition", "row (CONVERT([money],[cost])<(100))"}},
     {"sys.computed_columns follows ALTER TABLE and DROP TABLE",
      "CREATE TABLE Priced (price int, qty int, total AS price * qty, twice AS price * 2)\n"
      "CREATE TABLE Gone (a int, b AS a + 1)\nALTER TABLE Priced ADD tax AS price / 10 PERSISTED\n"

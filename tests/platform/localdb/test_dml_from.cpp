@@ -40,6 +40,13 @@ const QueryCase kCases[] = {
      1,
      "Keyword or statement option 'UPDATE ... FROM with an outer join of the updated table' is not supported in "
      "this version of SQL Server."},
+    {"UPDATE ... FROM with APPLY after the target is refused by that name",
+     "UPDATE o SET total = x.n FROM Orders o CROSS APPLY (SELECT COUNT(*) AS n FROM Lines l WHERE l.orderId = o.id) x",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'UPDATE ... FROM with APPLY after the updated table' is not supported in this "
+     "version of SQL Server."},
     {"DELETE through an alias joined in FROM",
      "DELETE o FROM Orders o INNER JOIN Lines l ON l.orderId = o.id WHERE l.amount = 7\nSELECT id FROM Orders ORDER "
      "BY id",

@@ -16,6 +16,10 @@ const char *const kSeed = "SET NOCOUNT ON\nINSERT INTO Items (name, qty) VALUES 
                           "INSERT INTO Audit (what, n) VALUES ('seed', 0)\nSET NOCOUNT OFF";
 
 const char *const kViewItems = "CREATE VIEW vItems AS SELECT id, name, qty FROM Items";
+const char *const kViewJoined =
+    "CREATE VIEW vJoined AS SELECT i.id, i.name, a.what AS note FROM Items i JOIN Audit a ON a.n = 0";
+const char *const kJoinedNotUpdatable =
+    "View or function 'vJoined' is not updatable because the modification affects multiple base tables.";
 const char *const kViewStock = "CREATE VIEW vStock AS SELECT id, name, qty FROM Items WHERE qty IS NOT NULL";
 
 const char *const kLoopItems = "CREATE TRIGGER trItemsLoop ON Items AFTER UPDATE AS\nUPDATE Audit SET n = n + 1";
@@ -200,10 +204,35 @@ const TriggerCase kTriggerCases[] = {
       "UPDATE vStock SET name = 'A' WHERE id <> 3\nINSERT INTO vStock (name, qty) VALUES ('z', 0)\nUPDATE vTotals SET "
       "total = 0",
       {"(1 rows)", "(1 rows)"},
-      40517,
+      4403,
       3,
+      "Cannot update the view or function 'vTotals' because it contains aggregates, or a DISTINCT or GROUP BY clause, "
+      "or PIVOT or UNPIVOT operator."}},
+    {{kSeed, kViewJoined},
+     {"a join view cannot lose rows: 4405", "DELETE FROM vJoined WHERE id = 1", {}, 4405, 1, kJoinedNotUpdatable}},
+    {{kSeed, kViewJoined},
+     {"a join view cannot take values for the columns of two of its tables: 4405",
+      "UPDATE vJoined SET name = 'x',\n  note = 'y' WHERE id = 1",
+      {},
+      4405,
+      1,
+      kJoinedNotUpdatable}},
+    {{kSeed, kViewJoined},
+     {"a change of one table's columns through a join view is refused",
+      "UPDATE vJoined SET name = 'x' WHERE id = 1", {}, 40517, 1,
       "Keyword or statement option 'INSERT, UPDATE or DELETE of a view other than of one table's columns' is not "
       "supported in this version of SQL Server."}},
+    {{kSeed, "CREATE VIEW vNames AS SELECT DISTINCT name FROM Items WHERE qty > 0"},
+     {"a view of DISTINCT rows cannot lose rows: 4403", "DELETE FROM vNames", {}, 4403, 1,
+      "Cannot update the view or function 'vNames' because it contains aggregates, or a DISTINCT or GROUP BY clause, or "
+      "PIVOT or UNPIVOT operator."}},
+    {{kSeed, kViewJoined},
+     {"a join view cannot take a row for all its columns: 4405",
+      "INSERT INTO vJoined VALUES (9, 'n', 'w')",
+      {},
+      4405,
+      1,
+      kJoinedNotUpdatable}},
     {{kSeed, kViewStock,
       "CREATE TRIGGER trStockCols ON vStock INSTEAD OF UPDATE AS\nIF UPDATE(name)\n  PRINT 'name'\nIF UPDATE(qty)\n  "
       "SELECT COUNT(*) AS n, MAX(qty) AS hi FROM inserted"},

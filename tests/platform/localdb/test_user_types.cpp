@@ -128,6 +128,13 @@ const QueryCase kUserTypeCases[] = {
      "SELECT name, user_type_id, is_table_type FROM sys.table_types\nSELECT TYPE_ID('dbo.IdList') AS a, "
      "TYPE_NAME(TYPE_ID('Phone')) AS b, TYPE_ID('int') AS c, TYPE_ID('sys.IdList') AS d, TYPE_ID('Nope') AS e",
      {"cols name,user_type_id,is_table_type", "row IdList,257,1", "cols a,b,c,d,e", "row 257,Phone,56,NULL,NULL"}},
+    {"sys.columns shows a table type's columns under its type_table_object_id until the type is dropped",
+     "SELECT c.name, c.column_id, TYPE_NAME(c.system_type_id) AS t, c.max_length, c.is_nullable FROM sys.table_types tt "
+     "JOIN sys.columns c ON c.object_id = tt.type_table_object_id ORDER BY c.column_id\nCREATE TYPE dbo.Pair AS TABLE "
+     "(a int)\nDECLARE @id int = (SELECT type_table_object_id FROM sys.table_types WHERE name = 'Pair')\nDROP TYPE "
+     "dbo.Pair\nSELECT COUNT(*) AS n FROM sys.columns WHERE object_id = @id",
+     {"cols name,column_id,t,max_length,is_nullable", "row Id,1,int,4,0", "row Name,2,nvarchar,100,1",
+      "row Qty,3,int,4,0", "cols n", "row 0"}},
     {"sys.parameters shows a table-valued parameter's type and READONLY",
      "SELECT p.name, TYPE_NAME(p.user_type_id) AS t, p.system_type_id, p.is_readonly FROM sys.parameters p WHERE "
      "p.object_id IN (OBJECT_ID('usp_Sum'), OBJECT_ID('usp_Phone')) ORDER BY p.object_id",

@@ -76,8 +76,8 @@ const char *const kColumns = R"SQL(SELECT c.id AS object_id, c.name AS name, c.c
  0 AS xml_collection_id, c.cdefault AS default_object_id, 0 AS rule_object_id, 0 AS is_sparse,
  0 AS is_column_set, 0 AS generated_always_type, 'NOT_APPLICABLE' AS generated_always_type_desc,
  0 AS is_hidden, 0 AS is_masked
- FROM %1.syscolumns c JOIN %1.sysobjects o ON o.id = c.id
- WHERE TRIM(o.xtype) IN ('U', 'V', 'IF', 'TF') AND c.name <> '' AND c.name NOT LIKE '@%')SQL";
+ FROM %1.syscolumns c LEFT JOIN %1.sysobjects o ON o.id = c.id
+ WHERE (TRIM(o.xtype) IN ('U', 'V', 'IF', 'TF') OR %TT) AND c.name <> '' AND c.name NOT LIKE '@%')SQL";
 
 // sys.identity_columns: the identity columns of sys.columns (%2) with their seed, increment and
 // last value, read by the table's name.
@@ -317,6 +317,15 @@ bool hasTable(ExecutionContext &context, const QString &schema, const char *tabl
     return q.step();
 }
 
+// sys.columns: the columns of tables, views, table-valued functions and table types.
+QString columnsQuery(ExecutionContext &context, const QString &schema, const QString &identity)
+{
+    const QString tableTypes = hasTable(context, schema, "kovra_table_types")
+                                   ? QStringLiteral("c.id IN (SELECT object_id FROM %1.kovra_table_types)").arg(schema)
+                                   : QStringLiteral("0");
+    return fill(kColumns, schema, QString(), identity).replace(QLatin1String("%TT"), tableTypes);
+}
+
 QString sysView(ExecutionContext &context, const QString &name, const QString &schema)
 {
     const QString objects = fill(kObjects, schema, QString());
@@ -359,10 +368,11 @@ QString sysView(ExecutionContext &context, const QString &name, const QString &s
                                  ? QStringLiteral("COALESCE(kv_columnproperty(c.id, c.name, 'IsIdentity'), 0)")
                                  : QStringLiteral("0");
     static const QHash<QString, const char *> plain = {{QStringLiteral("triggers"), kTriggers},
-                                                       {QStringLiteral("columns"), kColumns},
                                                        {QStringLiteral("parameters"), kParameters},
                                                        {QStringLiteral("sql_modules"), kSqlModules},
                                                        {QStringLiteral("types"), kTypes}};
+    if (name == QLatin1String("columns"))
+        return columnsQuery(context, schema, identity);
     if (const auto it = plain.constFind(name); it != plain.constEnd())
         return fill(*it, schema, QString(), identity);
     if (name == QLatin1String("schemas"))
@@ -380,13 +390,13 @@ QString sysView(ExecutionContext &context, const QString &name, const QString &s
     if (name == QLatin1String("extended_properties"))
         return extendedPropertiesViewQuery(context, schema);
     if (name == QLatin1String("computed_columns"))
-        return fill(kComputedColumns, schema, fill(kColumns, schema, QString(), identity),
+        return fill(kComputedColumns, schema, columnsQuery(context, schema, identity),
                     hasTable(context, schema, "kovra_computed_columns")
                         ? schema + QStringLiteral(".kovra_computed_columns")
                         : QStringLiteral("(SELECT 0 AS id, 0 AS colid, NULL AS definition, 0 AS persisted, "
                                          "0 AS uses_collation WHERE 0)"));
     if (name == QLatin1String("identity_columns"))
-        return fill(kIdentityColumns, schema, fill(kColumns, schema, QString(), identity), QString(),
+        return fill(kIdentityColumns, schema, columnsQuery(context, schema, identity), QString(),
                     schemaOwnersRelation(context.db(), schema));
     return constraintViewQuery(context, name, schema);
 }

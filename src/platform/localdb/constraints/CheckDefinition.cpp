@@ -2,7 +2,8 @@
 // compiled, not the text written, and writes it back from that tree: whole in parentheses, its
 // column names in brackets, its numbers in parentheses, its operators without blanks, its built-ins
 // in lower case, an IN list as comparisons joined by OR (last value first), BETWEEN as two
-// comparisons joined by AND, NOT LIKE, NOT IN and NOT BETWEEN as NOT before the predicate.
+// comparisons joined by AND, NOT LIKE, NOT IN and NOT BETWEEN as NOT before the predicate, CAST
+// and CONVERT to a number as CONVERT([type](precision,scale),value).
 // Parentheses are written where the tree needs them, not where the text had them: around a
 // connective inside a tighter one, around an IN list or a BETWEEN that is the right side of a
 // connective of its own kind, and around every arithmetic operation that is an operand of one of
@@ -351,6 +352,8 @@ private:
     std::optional<Shown> call()
     {
         const Token &name = m_tokens[m_i];
+        if (name.isWord("CAST") || name.isWord("CONVERT"))
+            return conversion();
         if (!isShownBuiltin(name))
             return std::nullopt;
         m_i += 2;
@@ -374,6 +377,56 @@ private:
         }
         ++m_i;
         return Shown{name.value().toLower() + u'(' + args.join(u',') + u')', Level::Atom};
+    }
+
+    // CAST(x AS type) and CONVERT(type, x) to a number: CONVERT([type](arguments),x). The server
+    // adds a style to some conversions of dates and strings; those stay as written.
+    std::optional<Shown> conversion()
+    {
+        const bool cast = m_tokens[m_i].isWord("CAST");
+        m_i += 2;
+        std::optional<Shown> value;
+        if (cast && (!(value = sum()) || !atWord("AS")))
+            return std::nullopt;
+        if (cast)
+            ++m_i;
+        const auto type = numericType();
+        if (!type)
+            return std::nullopt;
+        if (!cast) {
+            if (!atOperator(","))
+                return std::nullopt;
+            ++m_i;
+            value = sum();
+        }
+        if (!value || !atOperator(")"))
+            return std::nullopt;
+        ++m_i;
+        return Shown{QStringLiteral("CONVERT(") + *type + u',' + value->text + u')', Level::Atom};
+    }
+
+    // A numeric type at the cursor as the server writes it: [decimal](10,2), [int].
+    std::optional<QString> numericType()
+    {
+        static const QSet<QString> plain = {QStringLiteral("INT"),   QStringLiteral("BIGINT"),
+                                            QStringLiteral("SMALLINT"), QStringLiteral("TINYINT"),
+                                            QStringLiteral("BIT"),   QStringLiteral("MONEY"),
+                                            QStringLiteral("SMALLMONEY"), QStringLiteral("REAL")};
+        if (m_i >= m_end || m_tokens[m_i].kind != TokenKind::Word)
+            return std::nullopt;
+        const Token &t = m_tokens[m_i];
+        const QString shown = u'[' + t.text.toLower() + u']';
+        if (plain.contains(t.upper)) {
+            ++m_i;
+            return shown;
+        }
+        // decimal and numeric with their precision and scale written.
+        if (!(t.isWord("DECIMAL") || t.isWord("NUMERIC")) || m_i + 5 >= m_end || !m_tokens[m_i + 1].isOperator("(") ||
+            m_tokens[m_i + 2].kind != TokenKind::Integer || !m_tokens[m_i + 3].isOperator(",") ||
+            m_tokens[m_i + 4].kind != TokenKind::Integer || !m_tokens[m_i + 5].isOperator(")"))
+            return std::nullopt;
+        m_i += 6;
+        return shown + QStringLiteral("(%1,%2)").arg(m_tokens[m_i - 4].text, m_tokens[m_i - 2].text);
     }
 
     const QList<Token> &m_tokens;

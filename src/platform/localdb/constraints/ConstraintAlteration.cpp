@@ -223,7 +223,13 @@ StoredConstraint ConstraintAlteration::named(const QString &name, int line)
         if (c.kind != QLatin1String("UX") && c.kind != QLatin1String("IX") && c.name.compare(name, Qt::CaseInsensitive) == 0)
             return c;
     }
-    raise(Messages::error(4917, 16, line, QStringLiteral("Constraint '%1' does not exist.").arg(name)));
+    // The server follows the missing name with 4916, both of state 0.
+    ServerMessage missing = Messages::error(4917, 16, line, QStringLiteral("Constraint '%1' does not exist.").arg(name));
+    missing.state = 0;
+    ServerMessage after =
+        Messages::error(4916, 16, line, QStringLiteral("Could not enable or disable the constraint. See previous errors."));
+    after.state = 0;
+    raiseFollowedBy(missing, {after});
 }
 
 void ConstraintAlteration::checkRows(const StoredConstraint &c, const QString &clause, int line)

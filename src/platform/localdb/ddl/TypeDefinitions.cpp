@@ -3,6 +3,7 @@
 
 #include "platform/localdb/ddl/DdlExecutor.h"
 
+#include "platform/localdb/catalogue/Catalogue.h"
 #include "platform/localdb/catalogue/UserTypes.h"
 #include "platform/localdb/ddl/DefinitionParser.h"
 #include "platform/localdb/execution/ExecutionContext.h"
@@ -29,6 +30,7 @@ void DdlExecutor::createType(const Statement &s)
     int i = s.first + 2;
     const QStringList parts = p.name(i);
     UserType type;
+    QList<ColumnDef> columns; // a table type's, shown in sys.columns under its type_table_object_id
     type.uid = resolveOwner(parts, what.line, [] { return QStringLiteral("CREATE TYPE"); });
     type.name = parts.last();
     if (p.at(i).isWord("FROM")) {
@@ -44,7 +46,7 @@ void DdlExecutor::createType(const Statement &s)
         i += 2;
         const int open = i;
         p.acceptExpressions();
-        p.tableColumns(i);
+        columns = p.tableColumns(i);
         type.type = ResolvedType{&UserType::tableTypeMarker(), -1, 0, 0, 0};
         type.columns = m_batch.mid(m_tokens[open].offset, m_tokens[i - 1].end() - m_tokens[open].offset);
     } else {
@@ -62,6 +64,8 @@ void DdlExecutor::createType(const Statement &s)
     if (type.isTable())
         type.objectId = m_context.catalogue().allocateId();
     types.create(type);
+    if (type.isTable())
+        m_context.catalogue().setColumns(type.objectId, columns, ObjectState::New);
     tx.commit();
 }
 
@@ -95,6 +99,8 @@ void DdlExecutor::dropType(const Statement &s)
                                              "There may be other objects that reference this type.")
                                   .arg(writtenName(parts), user)));
     types.remove(*type);
+    if (type->isTable())
+        m_context.catalogue().setColumns(type->objectId, {}, ObjectState::Existing);
     tx.commit();
 }
 

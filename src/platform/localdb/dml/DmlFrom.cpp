@@ -174,8 +174,11 @@ UpdateSources sourcesAfterTarget(const QList<Token> &tokens, const QList<TableRe
         return sources;
     }
     if (!isInnerJoin(tokens, refs[1]))
-        raise(Messages::notSupported(join.line, QStringLiteral("UPDATE ... FROM with an outer join of the "
-                                                               "updated table")));
+        raise(Messages::notSupported(join.line, refs[1].joinStart + 1 < fromEnd &&
+                                                        tokens[refs[1].joinStart + 1].isWord("APPLY")
+                                                    ? QStringLiteral("UPDATE ... FROM with APPLY after the updated table")
+                                                    : QStringLiteral("UPDATE ... FROM with an outer join of the "
+                                                                     "updated table")));
     sources.conditions << innerJoinCondition(tokens, refs, 1, fromEnd);
     sources.rest << qMakePair(refs[1].first, refs[1].end);
     for (qsizetype i = 2; i < refs.size(); ++i) {

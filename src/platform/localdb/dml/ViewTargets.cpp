@@ -72,6 +72,135 @@ bool aggregatesRows(const QList<Token> &tokens, int first, int end)
     return false;
 }
 
+// The table alias each plain column item of a view's select list [first, from) comes from, by
+// the name the view shows it with (alias.column [[AS] name]); an item of another form is left out.
+QHash<QString, QString> itemAliases(const QList<Token> &tokens, int first, int from)
+{
+    QHash<QString, QString> aliases;
+    for (const auto &[a, b] : commaSeparated(tokens, first, from)) {
+        if (b - a < 3 || !tokens[a].isNamePart() || !tokens[a + 1].isOperator(".") || !tokens[a + 2].isNamePart())
+            continue;
+        const int named = b - a == 3                                 ? a + 2
+                          : b - a == 4                               ? a + 3
+                          : b - a == 5 && tokens[a + 3].isWord("AS") ? a + 4
+                                                                     : -1;
+        if (named >= 0 && tokens[named].isNamePart())
+            aliases.insert(tokens[named].value().toLower(), tokens[a].value().toLower());
+    }
+    return aliases;
+}
+
+// The columns of a view an UPDATE's SET list [set, end) or an INSERT's column list at list
+// writes; empty where they are not told apart (an INSERT without a list writes them all).
+QStringList writtenColumns(const QList<Token> &tokens, int at, int end)
+{
+    QStringList columns;
+    if (at >= end)
+        return columns;
+    if (tokens[at].isWord("SET")) {
+        topLevel(tokens, at + 1, end, [&](int k) {
+            if (tokens[k].isWord("FROM") || tokens[k].isWord("WHERE") || tokens[k].isWord("OUTPUT") ||
+                tokens[k].isWord("OPTION"))
+                return false;
+            if (tokens[k].isAssignment() && k > at + 1 && tokens[k - 1].isNamePart())
+                columns << tokens[k - 1].value().toLower();
+            return true;
+        });
+    } else if (tokens[at].isOperator("(")) {
+        const int close = closingParenthesis(tokens, at, end);
+        for (const auto &[a, b] : commaSeparated(tokens, at + 1, close < 0 ? end : close)) {
+            if (b - a == 1 && tokens[a].isNamePart())
+                columns << tokens[a].value().toLower();
+        }
+    }
+    return columns;
+}
+
+// What of a view's query [select, end) decides whether a change through it is an error: where its
+// FROM is, whether it joins tables, groups its rows, or has another form (TOP, a set operator, a
+// derived table ...) left to the refusal.
+struct ViewShape
+{
+    int from = -1;
+    bool joined = false;
+    bool grouped = false;
+    bool other = false;
+};
+
+ViewShape viewShape(const QList<Token> &tokens, int select, int end)
+{
+    ViewShape shape;
+    bool clauses = false; // past FROM's tables: a comma there separates items, not tables
+    topLevel(tokens, select + 1, end, [&](int k) {
+        const Token &t = tokens[k];
+        if (shape.from < 0 && t.isWord("FROM"))
+            shape.from = k;
+        else if (t.isWord("DISTINCT") || (t.isWord("GROUP") && k + 1 < end && tokens[k + 1].isWord("BY")))
+            shape.grouped = true;
+        else if (t.isWord("TOP") || t.isWord("UNION") || t.isWord("EXCEPT") || t.isWord("INTERSECT") ||
+                 t.isWord("APPLY") || t.isWord("PIVOT") || t.isWord("UNPIVOT"))
+            shape.other = true;
+        else if (t.isWord("WHERE") || t.isWord("GROUP") || t.isWord("HAVING") || t.isWord("ORDER"))
+            clauses = true;
+        else if (shape.from >= 0 && !clauses && (t.isWord("JOIN") || t.isOperator(",")))
+            shape.joined = true;
+        return true;
+    });
+    shape.other = shape.other || shape.from < 0 || shape.from + 1 >= end || tokens[shape.from + 1].isOperator("(");
+    return shape;
+}
+
+// Whether a change through a join view (its query's tokens, select list [first, from)) writing the
+// statement's columns (stmt's s, the view's name ending at nameEnd) reaches two of its tables:
+// DELETE always, UPDATE and INSERT when the columns they write come from two of them.
+bool reachesTwoTables(ExecutionContext &context, const ObjectInfo &view, const QList<Token> &tokens, int first,
+                      int from, const QList<Token> &stmt, const Statement &s, int nameEnd)
+{
+    const Token &verb = stmt[s.first];
+    if (verb.isWord("DELETE"))
+        return true;
+    const QHash<QString, QString> aliases = itemAliases(tokens, first, from);
+    QStringList written = writtenColumns(stmt, nameEnd, s.end);
+    if (written.isEmpty() && verb.isWord("INSERT") && !(nameEnd < s.end && stmt[nameEnd].isOperator("(")))
+        for (const ColumnDef &c : context.catalogue().columns(view.id))
+            written << c.name;
+    QSet<QString> tables;
+    for (const QString &column : written) {
+        if (!aliases.contains(column.toLower()))
+            return false; // a column the view computes, or one of a form not followed here
+        tables.insert(aliases.value(column.toLower()));
+    }
+    return tables.size() > 1;
+}
+
+// A change through a view (named name at the statement s of stmt, its name ending at nameEnd)
+// that the server answers with an error rather than a change of its table: 4403 for a view that
+// groups its rows, 4405 for one that joins tables where the change would reach two of them.
+void raiseIfNotUpdatable(ExecutionContext &context, const ObjectInfo &view, const QList<Token> &stmt,
+                         const Statement &s, int nameEnd, const QString &name)
+{
+    const QString text = context.catalogue().text(view.id).value_or(QString());
+    const QList<Token> tokens = tokenize(text, context.catalogue().quotedIdentifier(view.id));
+    const ModuleHeader header = DefinitionParser(tokens, int(tokens.size())).moduleHeader(0);
+    const int end = viewQueryEnd(tokens, header.bodyFirst, int(tokens.size()));
+    const int select = header.bodyFirst;
+    if (select >= end || !tokens[select].isWord("SELECT") || !header.columnNames.isEmpty())
+        return;
+    const ViewShape shape = viewShape(tokens, select, end);
+    const int line = stmt[s.first].line;
+    if (shape.grouped && !shape.other)
+        raise(Messages::error(4403, 16, line,
+                              QStringLiteral("Cannot update the view or function '%1' because it contains aggregates, "
+                                             "or a DISTINCT or GROUP BY clause, or PIVOT or UNPIVOT operator.")
+                                  .arg(name)));
+    if (shape.joined && !shape.other && !aggregatesRows(tokens, select + 1, shape.from) &&
+        reachesTwoTables(context, view, tokens, select + 1, shape.from, stmt, s, nameEnd))
+        raise(Messages::error(4405, 16, line,
+                              QStringLiteral("View or function '%1' is not updatable because the modification "
+                                             "affects multiple base tables.")
+                                  .arg(name)));
+}
+
 } // namespace
 
 void BatchExecutor::checkViewBinds(const ObjectInfo &view, const QString &written, int line)
@@ -112,6 +241,8 @@ std::optional<QString> BatchExecutor::viewStandIn(const Statement &s, int &i, in
                                   verb.isWord("INSERT") && !(nameEnd < end && m_tokens[nameEnd].isOperator("(")));
         if (base)
             i = nameEnd;
+        else
+            raiseIfNotUpdatable(m_context, *view, m_tokens, s, nameEnd, parts.last());
         return base;
     }
 
