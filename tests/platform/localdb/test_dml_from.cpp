@@ -33,13 +33,15 @@ const QueryCase kCases[] = {
      1,
      "Keyword or statement option 'UPDATE ... FROM with an outer join on the updated table's columns' is not "
      "supported in this version of SQL Server."},
-    {"UPDATE ... FROM with an outer join of the target",
-     "UPDATE o SET total = 1 FROM Orders o LEFT JOIN Lines l ON l.orderId = o.id",
-     {},
-     40517,
-     1,
-     "Keyword or statement option 'UPDATE ... FROM with an outer join of the updated table' is not supported in "
-     "this version of SQL Server."},
+    {"UPDATE ... FROM with an outer join of the target keeps the target's rows without a match",
+     "UPDATE o SET total = o.total + ISNULL(s.n, -1) FROM Orders o LEFT JOIN (SELECT orderId, SUM(amount) AS n FROM "
+     "Lines GROUP BY orderId) s ON s.orderId = o.id WHERE o.id > 1\nUPDATE o SET total += 10 FROM Orders AS o LEFT "
+     "OUTER JOIN Lines l ON l.orderId = o.id WHERE l.orderId IS NULL\nSELECT id, total FROM Orders ORDER BY id",
+     {"(2 rows)", "(1 rows)", "cols id,total", "row 1,0", "row 2,3", "row 3,9"}},
+    {"UPDATE ... FROM with an outer join of the target assigning a variable and a column",
+     "DECLARE @t int\nUPDATE o SET @t = l.amount + o.id, total = 2 FROM Orders o LEFT JOIN Lines l ON l.orderId = o.id "
+     "WHERE o.id = 2\nSELECT @t AS t, total FROM Orders WHERE id = 2",
+     {"(1 rows)", "cols t,total", "row 5,2"}},
     {"DELETE through an alias joined in FROM",
      "DELETE o FROM Orders o INNER JOIN Lines l ON l.orderId = o.id WHERE l.amount = 7\nSELECT id FROM Orders ORDER "
      "BY id",
