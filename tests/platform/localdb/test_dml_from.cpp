@@ -18,6 +18,10 @@ const QueryCase kCases[] = {
      "UPDATE o SET total = l.amount + m.amount FROM Orders o JOIN Lines l ON l.orderId = o.id JOIN Lines m ON "
      "m.orderId = o.id AND m.amount > l.amount\nSELECT id, total FROM Orders WHERE id < 3 ORDER BY id",
      {"(1 rows)", "cols id,total", "row 1,12", "row 2,0"}},
+    {"UPDATE through an alias joined in FROM that sets only a variable",
+     "DECLARE @t int\nUPDATE o SET @t = l.amount + o.id FROM Orders o JOIN Lines l ON l.orderId = o.id WHERE o.id = 2\n"
+     "SELECT @t AS t",
+     {"(1 rows)", "cols t", "row 5"}},
     {"UPDATE with a table in FROM that is not the target",
      "UPDATE Orders SET total = -1 FROM Lines WHERE Lines.orderId = Orders.id AND Lines.amount = 3\nSELECT id FROM "
      "Orders WHERE total = -1",
