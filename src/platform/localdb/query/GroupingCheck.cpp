@@ -3,18 +3,18 @@
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/execution/SyntheticTokens.h"
+#include "platform/localdb/query/AggregateNames.h"
 #include "platform/localdb/query/QueryTranslator.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteError.h"
-#include "platform/localdb/query/AggregateNames.h"
 #include "platform/tsql/Keywords.h"
 
 #include <QScopeGuard>
 #include <QSet>
-#include <sqlite3.h>
 #include <QStringList>
 
 #include <optional>
+#include <sqlite3.h>
 
 namespace localdb {
 
