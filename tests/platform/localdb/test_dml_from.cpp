@@ -18,6 +18,10 @@ const QueryCase kCases[] = {
      "UPDATE o SET total = l.amount + m.amount FROM Orders o JOIN Lines l ON l.orderId = o.id JOIN Lines m ON "
      "m.orderId = o.id AND m.amount > l.amount\nSELECT id, total FROM Orders WHERE id < 3 ORDER BY id",
      {"(1 rows)", "cols id,total", "row 1,12", "row 2,0"}},
+    {"UPDATE through an alias joined in FROM that sets only a variable",
+     "DECLARE @t int\nUPDATE o SET @t = l.amount + o.id FROM Orders o JOIN Lines l ON l.orderId = o.id WHERE o.id = 2\n"
+     "SELECT @t AS t",
+     {"(1 rows)", "cols t", "row 5"}},
     {"UPDATE with a table in FROM that is not the target",
      "UPDATE Orders SET total = -1 FROM Lines WHERE Lines.orderId = Orders.id AND Lines.amount = 3\nSELECT id FROM "
      "Orders WHERE total = -1",
@@ -33,13 +37,15 @@ const QueryCase kCases[] = {
      1,
      "Keyword or statement option 'UPDATE ... FROM with an outer join on the updated table's columns' is not "
      "supported in this version of SQL Server."},
-    {"UPDATE ... FROM with an outer join of the target",
-     "UPDATE o SET total = 1 FROM Orders o LEFT JOIN Lines l ON l.orderId = o.id",
-     {},
-     40517,
-     1,
-     "Keyword or statement option 'UPDATE ... FROM with an outer join of the updated table' is not supported in "
-     "this version of SQL Server."},
+    {"UPDATE ... FROM with an outer join of the target keeps the target's rows without a match",
+     "UPDATE o SET total = o.total + ISNULL(s.n, -1) FROM Orders o LEFT JOIN (SELECT orderId, SUM(amount) AS n FROM "
+     "Lines GROUP BY orderId) s ON s.orderId = o.id WHERE o.id > 1\nUPDATE o SET total += 10 FROM Orders AS o LEFT "
+     "OUTER JOIN Lines l ON l.orderId = o.id WHERE l.orderId IS NULL\nSELECT id, total FROM Orders ORDER BY id",
+     {"(2 rows)", "(1 rows)", "cols id,total", "row 1,0", "row 2,3", "row 3,9"}},
+    {"UPDATE ... FROM with an outer join of the target assigning a variable and a column",
+     "DECLARE @t int\nUPDATE o SET @t = l.amount + o.id, total = 2 FROM Orders o LEFT JOIN Lines l ON l.orderId = o.id "
+     "WHERE o.id = 2\nSELECT @t AS t, total FROM Orders WHERE id = 2",
+     {"(1 rows)", "cols t,total", "row 5,2"}},
     {"UPDATE ... FROM with APPLY after the target is refused by that name",
      "UPDATE o SET total = x.n FROM Orders o CROSS APPLY (SELECT COUNT(*) AS n FROM Lines l WHERE l.orderId = o.id) x",
      {},

@@ -593,6 +593,14 @@ const QueryCase kArithmeticErrors[] = {
     {"a text compared with a decimal of more than 15 digits converts to it",
      "DECLARE @a decimal(38,20) = 1\nSELECT IIF(@a = 'one', 1, 0) AS x", {}, 8114, 2,
      "Error converting data type varchar to numeric."},
+    {"a text compared with a decimal column converts to the column's type",
+     "CREATE TABLE Fees (id int, amount decimal(9,2))\nINSERT INTO Fees VALUES (1, 10.50), (2, 1.23)\n"
+     "SELECT id FROM Fees WHERE amount = '10.5' OR '1.23' = amount ORDER BY id\nSELECT id FROM Fees WHERE amount = 'ten'",
+     {"(2 rows)", "cols id", "row 1", "row 2"}, 8114, 4, "Error converting data type varchar to numeric."},
+    {"a text in an IN list of a decimal column converts to the column's type",
+     "CREATE TABLE Fees (id int, amount decimal(9,2))\nINSERT INTO Fees VALUES (1, 10.50), (2, 3)\n"
+     "SELECT id FROM Fees WHERE amount IN ('3', 7) ORDER BY id\nSELECT id FROM Fees WHERE amount NOT IN (3, N'x')",
+     {"(2 rows)", "cols id", "row 2"}, 8114, 4, "Error converting data type nvarchar to numeric."},
     {"a numeric constant of more than 38 digits", "SELECT 1 AS a\nSELECT 123456789012345678901234567890123456789 AS v",
      {}, 1007, 2,
      "The number '123456789012345678901234567890123456789' is out of the range for numeric representation (maximum "
@@ -698,6 +706,11 @@ const QueryCase kArithmeticErrors[] = {
     {"INSERT of a whole number beyond an int into a decimal column names numeric",
      "CREATE TABLE Amounts (a decimal(5,2))\nINSERT INTO Amounts VALUES (3000000000)",
      {"msg 3621/0: The statement has been terminated."}, 8115, 2,
+     "Arithmetic overflow error converting numeric to data type numeric."},
+    {"UPDATE of a decimal column by a whole decimal product too large for it names numeric",
+     "CREATE TABLE Amounts (a decimal(9,2))\nINSERT INTO Amounts VALUES (10.50)\nUPDATE Amounts SET a = a * 1.25\n"
+     "UPDATE Amounts SET a = a * 1000000000",
+     {"(1 rows)", "(1 rows)", "msg 3621/0: The statement has been terminated."}, 8115, 4,
      "Arithmetic overflow error converting numeric to data type numeric."},
     {"INSERT of a bigint too large for a decimal column names bigint",
      "CREATE TABLE Amounts (a decimal(5,2))\nDECLARE @b bigint = 1000\nINSERT INTO Amounts VALUES (@b)",

@@ -18,6 +18,10 @@ const QueryCase kMergeCases[] = {
      "name, qty) VALUES (s.id, s.name, s.qty)\nWHEN NOT MATCHED BY SOURCE THEN UPDATE SET qty = -1;\nSELECT "
      "@@ROWCOUNT AS rc\nSELECT id, name, qty FROM Target ORDER BY id",
      {"(4 rows)", "cols rc", "row 4", "cols id,name,qty", "row 1,a,-1", "row 2,B,20", "row 4,D,40"}},
+    {"compound assignments in a MERGE's UPDATE read the target's own values",
+     "MERGE Target AS t USING Src AS s ON t.id = s.id\nWHEN MATCHED AND s.qty > 0 THEN UPDATE SET t.qty += s.qty * 2, "
+     "name += N'!'\nWHEN NOT MATCHED BY SOURCE THEN UPDATE SET qty *= 10;\nSELECT id, name, qty FROM Target ORDER BY id",
+     {"(2 rows)", "cols id,name,qty", "row 1,a,10", "row 2,b!,42", "row 3,c,3"}},
     {"a table variable as the source, a table hint on the target",
      "DECLARE @s TABLE (id int, name nvarchar(20))\nINSERT INTO @s VALUES (1, 'x'), (9, 'new')\nMERGE INTO Target WITH "
      "(HOLDLOCK) USING @s AS src ON Target.id = src.id\nWHEN MATCHED THEN UPDATE SET name = src.name\nWHEN NOT "

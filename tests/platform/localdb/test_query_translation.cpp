@@ -555,6 +555,14 @@ const QueryCase kGroupingSetsCases[] = {
      "SELECT COUNT(*) AS n FROM Sales HAVING MAX(qty) > 1 OR region = 'E'", {}, 8121, 1,
      "Column 'Sales.region' is invalid in the HAVING clause because it is not contained in either an aggregate "
      "function or the GROUP BY clause."},
+    {"a select-list alias is no column in GROUP BY: 207, where a source column of the name is grouped by",
+     "SELECT UPPER(product) AS product, SUM(qty) AS t FROM Sales GROUP BY product\nSELECT LEFT(region, 1) AS r, "
+     "COUNT(*) AS n FROM Sales\nGROUP BY r",
+     {}, 207, 3, "Invalid column name 'r'."},
+    {"a select-list alias in GROUP BY of a table the batch creates is 207 when the query runs",
+     "CREATE TABLE Fees (d date, amount int)\nINSERT Fees VALUES ('2024-01-05', 1)\n"
+     "SELECT YEAR(d) AS y, SUM(amount) AS s FROM Fees GROUP BY y",
+     {"(1 rows)"}, 207, 3, "Invalid column name 'y'."},
     {"a select-list alias is no column in HAVING: 207",
      "SELECT region AS r, n = COUNT(*) FROM Sales GROUP BY region\nHAVING r = 'E'", {}, 207, 2,
      "Invalid column name 'r'."},

@@ -38,6 +38,14 @@ const TriggerCase kTriggerCases[] = {
       2,
       "The target table 'Items' of the DML statement cannot have any enabled triggers if the statement contains an "
       "OUTPUT clause without INTO clause."}},
+    {{"CREATE TRIGGER trItemsQuiet ON Items AFTER UPDATE AS SET NOCOUNT ON"},
+     {"OUTPUT without INTO names the target table as the statement writes it",
+      "UPDATE [dbo].[Items] SET qty = 2 OUTPUT inserted.qty",
+      {},
+      334,
+      1,
+      "The target table 'dbo.Items' of the DML statement cannot have any enabled triggers if the statement contains "
+      "an OUTPUT clause without INTO clause."}},
     {{},
      {"a trigger may not change its inserted and deleted tables",
       "CREATE TRIGGER trItemsWrite ON Items AFTER INSERT AS\nDELETE FROM deleted\nUPDATE inserted SET qty = 0",
@@ -153,6 +161,14 @@ const TriggerCase kTriggerCases[] = {
       331,
       2,
       "The target table 'Items' of the OUTPUT INTO clause cannot have any enabled triggers."}},
+    {{"CREATE TRIGGER trItemsInstead ON Items INSTEAD OF INSERT AS\nINSERT INTO Items (name, qty) SELECT UPPER(name), "
+      "qty * 10 FROM inserted"},
+     {"OUTPUT INTO a table with triggers names it as the statement writes it",
+      "DELETE FROM Audit OUTPUT deleted.what INTO dbo.Items (name)",
+      {},
+      331,
+      1,
+      "The target table 'dbo.Items' of the OUTPUT INTO clause cannot have any enabled triggers."}},
     {{"CREATE TRIGGER trItemsInstead ON Items INSTEAD OF INSERT AS\nINSERT INTO Items (name, qty) SELECT UPPER(name), "
       "qty * 10 FROM inserted"},
      {"INSTEAD OF INSERT: the statement the trigger takes draws no identity value, the trigger's own insert does",

@@ -199,6 +199,60 @@ UpdateSources sourcesAfterTarget(const QList<Token> &tokens, const QList<TableRe
     return sources;
 }
 
+bool isLeftJoin(const QList<Token> &tokens, const TableRef &r)
+{
+    const Token &join = tokens[r.joinStart];
+    return join.isWord("LEFT") && (tokens[r.joinStart + 1].isWord("JOIN") ||
+                                   (tokens[r.joinStart + 1].isWord("OUTER") && tokens[r.joinStart + 2].isWord("JOIN")));
+}
+
+// UPDATE t SET c = e FROM t LEFT JOIN ... [WHERE w]: SQLite's FROM cannot read the target in an
+// ON condition, so each value becomes a subquery over the joins that reads the target's row
+// (c = (SELECT e FROM (SELECT 1 AS kv_one) AS kv_target_row LEFT JOIN ... WHERE w)), and the rows to change are those for
+// which the joins and w find a row. As on the server, a target row that the joins match more than
+// once takes one of the matches. [set, from) is the SET list, written without qualifiers.
+QList<Token> outerJoinUpdate(const QList<Token> &all, const QList<Token> &setList, const TableRef &firstJoin,
+                             int fromEnd, int where, int end)
+{
+    const Token &at = all[firstJoin.joinStart];
+    QList<Token> sources{syntheticToken(at, TokenKind::Word, "FROM"), syntheticToken(at, TokenKind::Operator, "("),
+                         syntheticToken(at, TokenKind::Word, "SELECT"), syntheticToken(at, TokenKind::Integer, "1"),
+                         syntheticToken(at, TokenKind::Word, "AS"), syntheticToken(at, TokenKind::Word, "kv_one"),
+                         syntheticToken(at, TokenKind::Operator, ")"), syntheticToken(at, TokenKind::Word, "AS"),
+                         syntheticToken(at, TokenKind::Word, "kv_target_row")};
+    sources << all.mid(firstJoin.joinStart, fromEnd - firstJoin.joinStart);
+    if (where >= 0)
+        sources << all.mid(where, end - where);
+    const auto subquery = [&](const QList<Token> &items) {
+        return QList<Token>{syntheticToken(at, TokenKind::Operator, "("), syntheticToken(at, TokenKind::Word, "SELECT"),
+                            syntheticToken(at, TokenKind::Word, "TOP"), syntheticToken(at, TokenKind::Integer, "1")}
+               << items << sources << syntheticToken(at, TokenKind::Operator, ")");
+    };
+    QList<Token> tokens{setList[0]};
+    int depth = 0;
+    int start = 1;
+    for (int k = 1; k <= setList.size(); ++k) {
+        if (k < setList.size() && setList[k].isOperator("("))
+            ++depth;
+        else if (k < setList.size() && setList[k].isOperator(")"))
+            --depth;
+        if (k < setList.size() && !(depth == 0 && setList[k].isOperator(",")))
+            continue;
+        // One assignment [start, k): a column, its operator, the value.
+        if (start + 2 > k || isVariable(setList[start]) ||
+            !isAssignmentOperator(setList[start + 1].kind, setList[start + 1].text))
+            raise(Messages::notSupported(setList[start].line,
+                                         QStringLiteral("UPDATE ... FROM with an outer join of the updated table")));
+        tokens << setList.mid(start, 2) << subquery(setList.mid(start + 2, k - start - 2));
+        if (k < setList.size())
+            tokens << setList[k];
+        start = k + 1;
+    }
+    tokens << syntheticToken(at, TokenKind::Word, "WHERE") << syntheticToken(at, TokenKind::Word, "EXISTS")
+           << subquery({syntheticToken(at, TokenKind::Integer, "1")});
+    return tokens;
+}
+
 // FROM the other tables and WHERE (the joins' conditions) AND (the statement's, after where; -1
 // for none), appended to the SET list.
 void appendUpdateSources(QList<Token> &tokens, const QList<Token> &all, const Token &at, const UpdateSources &sources,
@@ -241,6 +295,18 @@ void BatchExecutor::runUpdateFrom(const Statement &s, int target, int set, int f
     // the target's declared collation): the SQL written begins at the SET list.
     QList<Token> tokens{syntheticToken(m_tokens[s.first], TokenKind::Word, "UPDATE")};
     auto matches = [&](const TableRef &r) { return r.written.compare(written, Qt::CaseInsensitive) == 0; };
+    if (refs.size() > 1 && matches(refs[0]) && isLeftJoin(m_tokens, refs[1])) {
+        refuseLimitedJoin(s, limit);
+        int k = refs[0].first;
+        targetSql = targetTranslator.userTable(k, refs[0].end);
+        const QList<Token> rewritten =
+            outerJoinUpdate(m_tokens, unqualifiedSetList(m_tokens, set, from), refs[1], fromEnd, where, s.end);
+        QueryTranslator translator(m_context, rewritten, m_variables);
+        const QString sql =
+            QStringLiteral("UPDATE ") + targetSql + u' ' + translator.translateExpression(0, int(rewritten.size()));
+        runWrite(sql, translator, RowCountReport::Shown, result);
+        return;
+    }
     if (!refs.isEmpty() && matches(refs[0])) {
         int k = refs[0].first;
         targetSql = targetTranslator.userTable(k, refs[0].end);

@@ -716,14 +716,32 @@ QString BatchExecutor::mergeUpdateSql(const MergePlan &plan, int c, const QStrin
     tokens << madeToken(m_tokens[plan.usingAt], TokenKind::Word, QStringLiteral("UPDATE")) << plan.target;
     const int set = int(tokens.size());
     // Only a comma outside parentheses starts the next assignment: ISNULL(s.a, t.a) keeps its names.
+    // A compound one (a += v) is written a = t.a + (v), t the target's alias.
+    bool compound = false;
     for (int x = clause.action + 1, depth = 0; x < clause.end; ++x) {
         const bool assignmentStart =
             x == clause.action + 2 || (x > clause.action + 2 && depth == 0 && m_tokens[x - 1].isOperator(","));
+        if (compound && depth == 0 && m_tokens[x].isOperator(",")) {
+            tokens << madeToken(m_tokens[x], TokenKind::Operator, QStringLiteral(")"));
+            compound = false;
+        }
         depth += m_tokens[x].isOperator("(") ? 1 : m_tokens[x].isOperator(")") ? -1 : 0;
         if (assignmentStart && x + 2 < clause.end && m_tokens[x + 1].isOperator(".") && m_tokens[x + 2].isNamePart())
             x += 2;
         tokens << m_tokens[x];
+        if (assignmentStart && x + 1 < clause.end && m_tokens[x + 1].isAssignment() && m_tokens[x + 1].text != u"=") {
+            const Token &op = m_tokens[x + 1];
+            const QString alias = u'[' + QString(plan.targetAlias).replace(u']', QStringLiteral("]]")) + u']';
+            tokens << madeToken(op, TokenKind::Operator, QStringLiteral("="))
+                   << madeToken(op, TokenKind::QuotedName, alias) << madeToken(op, TokenKind::Operator, QStringLiteral("."))
+                   << m_tokens[x] << madeToken(op, TokenKind::Operator, op.text.left(op.text.size() - 1))
+                   << madeToken(op, TokenKind::Operator, QStringLiteral("("));
+            compound = true;
+            ++x;
+        }
     }
+    if (compound)
+        tokens << madeToken(m_tokens[clause.end - 1], TokenKind::Operator, QStringLiteral(")"));
     const bool matched = clause.rows == MergeClause::Rows::Matched;
     if (matched)
         tokens << madeToken(m_tokens[plan.usingAt], TokenKind::Word, QStringLiteral("FROM")) << plan.source;

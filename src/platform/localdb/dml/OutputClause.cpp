@@ -163,13 +163,22 @@ struct DropOnExit
     }
 };
 
-// That table's name as the statement writes it (its last part), for messages.
+// The table name written from at, its parts without brackets ('dbo.Items' for [dbo].[Items]), for
+// messages.
+QString writtenTableName(const QList<Token> &tokens, int at, int end)
+{
+    if (at >= end)
+        return QString();
+    QString name = tokens[at].value();
+    for (int k = at; k + 2 < end && tokens[k + 1].isOperator(".") && tokens[k + 2].isNamePart(); k += 2)
+        name += u'.' + tokens[k + 2].value();
+    return name;
+}
+
+// The table an INSERT, UPDATE or DELETE (verb at first) writes, as the statement writes it.
 QString outputTargetName(const QList<Token> &tokens, int first, int end)
 {
-    int last = dmlTargetStart(tokens, first, end);
-    while (last + 2 < end && tokens[last + 1].isOperator(".") && tokens[last + 2].isNamePart())
-        last += 2;
-    return last < end ? tokens[last].value() : QString();
+    return writtenTableName(tokens, dmlTargetStart(tokens, first, end), end);
 }
 
 // Whether the table an INSERT, UPDATE or DELETE (verb at first) writes has a trigger for its own
@@ -245,7 +254,7 @@ void BatchExecutor::runOutput(const Statement &s, int output, BatchResult &resul
             raise(Messages::error(331, 16, m_tokens[listEnd].line,
                                   QStringLiteral("The target table '%1' of the OUTPUT INTO clause cannot have any "
                                                  "enabled triggers.")
-                                      .arg(m_tokens[listEnd + 1].value())));
+                                      .arg(writtenTableName(m_tokens, listEnd + 1, clauseEnd))));
     }
     if (!(listEnd < clauseEnd && m_tokens[listEnd].isWord("INTO")) &&
         targetHasTrigger(m_context, m_tokens, s.first, output, m_variables))

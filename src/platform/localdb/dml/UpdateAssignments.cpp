@@ -172,8 +172,24 @@ void BatchExecutor::refuseUnfiredTriggers(const Statement &s, int set)
         topLevel(m_tokens, target + 1, set, [&](int k) { return (target = k, false); });
     if (m_tokens[target].isWord("PERCENT"))
         ++target;
+    // UPDATE alias SET ... FROM table alias: the table the FROM list names so.
+    const int from = clauseStart(m_tree, s, tsql::ClauseKind::From);
+    int end = set;
+    if (from >= 0 && target + 1 == set) {
+        for (int k = from + 2; k < s.end; ++k) {
+            const int name = m_tokens[k - 1].isWord("AS") ? k - 2 : k - 1;
+            if (name > from && m_tokens[name].isNamePart() && !m_tokens[name].isWord("AS") &&
+                m_tokens[k].isNamePart() && m_tokens[k].value().compare(m_tokens[target].value(), Qt::CaseInsensitive) == 0) {
+                end = name + 1;
+                target = name;
+                while (target - 2 > from && m_tokens[target - 1].isOperator(".") && m_tokens[target - 2].isNamePart())
+                    target -= 2;
+                break;
+            }
+        }
+    }
     QueryTranslator translator(m_context, m_tokens, m_variables);
-    const QString table = translator.userTable(target, set);
+    const QString table = translator.userTable(target, end);
     if (StatementTriggers::mayFire(m_context, QStringLiteral("UPDATE ") + table))
         raise(Messages::notSupported(m_tokens[s.first].line,
                                      QStringLiteral("UPDATE of variables only on a table with triggers")));

@@ -898,6 +898,8 @@ void BatchExecutor::runSelect(const Statement &s, BatchResult &result)
             throw;
         }
     }();
+    if (const std::optional<ServerMessage> alias = groupedAliasError(m_context, m_variables, m_tokens, s.first, s.end))
+        raise(*alias);
     checkGrouping(m_tokens, s.first, s.end);
     translator.bindTo(statement);
     forgetEliminatedNulls(query.eliminatesNulls);

@@ -372,6 +372,10 @@ void BatchExecutor::checkCompiledNames(const QList<Statement> &statements, const
         if (candidates.contains(s) && resolvedAtCompile(*s, changed)) {
             compiled << s;
             missing << missingColumns(*s);
+            if (s->kind == Statement::Select && missing.isEmpty()) {
+                if (const auto alias = groupedAliasError(m_context, m_variables, m_tokens, s->first, s->end))
+                    missing << *alias;
+            }
         }
     }
     if (missing.isEmpty()) {

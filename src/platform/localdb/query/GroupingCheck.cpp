@@ -1,13 +1,20 @@
 #include "platform/localdb/query/GroupingCheck.h"
 
+#include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/execution/SyntheticTokens.h"
 #include "platform/localdb/query/AggregateNames.h"
+#include "platform/localdb/query/QueryTranslator.h"
+#include "platform/localdb/sqlite/SqliteConnection.h"
+#include "platform/localdb/sqlite/SqliteError.h"
 #include "platform/tsql/Keywords.h"
 
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringList>
 
 #include <optional>
+#include <sqlite3.h>
 
 namespace localdb {
 
@@ -32,6 +39,15 @@ bool isReserved(const Token &t)
 {
     return t.kind == TokenKind::Word && tsql::isReservedKeyword(t.upper.toStdString());
 }
+
+// A GROUP BY item that is a bare name the select list gives an item: its token, and the FROM
+// clause's sources [from, fromEnd).
+struct GroupedAlias
+{
+    int name = 0;
+    int from = 0;
+    int fromEnd = 0;
+};
 
 class GroupingCheck
 {
@@ -75,6 +91,23 @@ public:
                                                   "not contained in either an aggregate function or the GROUP BY "
                                                   "clause."));
         }
+    }
+
+    QList<GroupedAlias> groupedAliases()
+    {
+        if (!m_tokens[m_first].isWord("SELECT") || !readClauses() || !m_groupBy || !m_from)
+            return {};
+        QSet<QString> columns;
+        QSet<QString> aliases;
+        for (const Range &item : commaSeparated(m_list))
+            readShownNames(item, columns, aliases);
+        QList<GroupedAlias> found;
+        for (const Range &item : commaSeparated(*m_groupBy)) {
+            if (item.end - item.first == 1 && m_tokens[item.first].isNamePart() &&
+                aliases.contains(m_tokens[item.first].value().toUpper()))
+                found << GroupedAlias{item.first, m_from->first, m_from->end};
+        }
+        return found;
     }
 
 private:
@@ -552,6 +585,40 @@ private:
 void checkGrouping(const QList<Token> &tokens, int first, int end)
 {
     GroupingCheck(tokens, first, end).run();
+}
+
+std::optional<ServerMessage> groupedAliasError(ExecutionContext &context, const Variables *variables,
+                                               const QList<Token> &tokens, int first, int end)
+{
+    for (const GroupedAlias &g : GroupingCheck(tokens, first, end).groupedAliases()) {
+        const Token &name = tokens[g.name];
+        QList<Token> probe{madeKeyword(name, QStringLiteral("SELECT")), name, madeKeyword(name, QStringLiteral("FROM"))};
+        probe << tokens.mid(g.from, g.fromEnd - g.from);
+        const ServerMessage missing =
+            Messages::error(207, 16, name.line, QStringLiteral("Invalid column name '%1'.").arg(name.value()));
+        try {
+            QueryTranslator translator(context, probe, variables);
+            const QString sql = translator.translateSelect(0, int(probe.size())).sql;
+            // A double-quoted name SQLite cannot bind would otherwise read as a text.
+            sqlite3 *db = context.db().handle();
+            int quoted = 1;
+            sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, -1, &quoted);
+            sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+            const auto restore = qScopeGuard([&] { sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, quoted, nullptr); });
+            context.db().prepare(sql);
+        } catch (const SqliteError &e) {
+            const QString message = e.message().section(u'\n', 0, 0);
+            const QLatin1String noColumn("no such column: ");
+            if (message.startsWith(noColumn) &&
+                message.mid(noColumn.size()).section(u'.', -1).remove(u'"').compare(name.value(), Qt::CaseInsensitive) == 0)
+                return missing;
+        } catch (const ServerError &e) {
+            // The statement itself compiles: the probe's only unknown can be the name.
+            if (e.message().number == 207)
+                return missing;
+        }
+    }
+    return std::nullopt;
 }
 
 void checkSingleColumnSubqueries(const QList<Token> &tokens, int first, int end)

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "platform/localdb/LocalDb.h"
 #include "platform/localdb/execution/Tokens.h"
 
 #include <QList>
 
+#include <optional>
+
 namespace localdb {
+
+class ExecutionContext;
+class Variables;
 
 // A grouped query (GROUP BY, HAVING, or an aggregate in its select list) may name outside its
 // aggregates only what it groups by: 8120 for a select-list column, 8121 for a HAVING one, 8127 for
@@ -16,6 +22,12 @@ namespace localdb {
 // branches is left to run, and an unqualified column is judged only when the FROM clause has a
 // single source.
 void checkGrouping(const QList<Token> &tokens, int first, int end);
+
+// GROUP BY binds to the FROM clause's columns only: a bare name there that only the select list
+// gives (SELECT YEAR(d) AS y ... GROUP BY y) is 207, where SQLite would group by the item. The
+// statement's own SELECT, tokens [first, end), whose FROM clause is compiled alone to tell.
+std::optional<ServerMessage> groupedAliasError(ExecutionContext &context, const Variables *variables,
+                                               const QList<Token> &tokens, int first, int end);
 
 // A subquery compared with a value (IN, =, <, ...) has one column: 116 for a select list of
 // several, in the statement's tokens [first, end).

@@ -100,8 +100,8 @@ bool namedOtherwiseByDecimalCheck(const std::optional<ResolvedType> &source)
     case ColumnType::Real:
     case ColumnType::Money:
         return true;
-    case ColumnType::Decimal: // a whole number beyond an int is a numeric kept as an integer
-        return source->xscale == 0;
+    case ColumnType::Decimal: // a whole value (10.50 * 1000000000) is a numeric kept as an integer
+        return true;
     default:
         return false;
     }

@@ -1040,50 +1040,66 @@ std::optional<QString> QueryTranslator::untypedNumberComparison(const Comparison
     return comparisonSql(c, left, right);
 }
 
+namespace {
+
+// Whether a text beside a value of this kind converts to its type when the two are compared.
+bool convertsTextCompared(Kind k)
+{
+    return k == Kind::Int || k == Kind::BigInt || k == Kind::Decimal;
+}
+
+// A text compared with an integer, bit or decimal as the server converts it to that type: 'x'
+// beside an integer is 245, beside a decimal 8114, not a row that never matches.
+QString textAsNumber(const QString &text, const Operand &number, const Operand &textOperand)
+{
+    if (number.type && number.type->type && number.type->type->column == ColumnType::Bit)
+        return QStringLiteral("kv_cast_bit(%1)").arg(text);
+    if (number.kind == Kind::Decimal)
+        return QStringLiteral("kv_cast_dec(%1, %2, %3, 'numeric', '%4')")
+            .arg(text)
+            .arg(number.precision)
+            .arg(number.scale)
+            .arg(textSourceName(textOperand));
+    return QStringLiteral("kv_cast_int(%1, %2, '%3')").arg(text).arg(resultRange(number.kind)).arg(textSourceName(textOperand));
+}
+
+} // namespace
+
 std::optional<QString> QueryTranslator::textIntegerComparison(const Comparison &c)
 {
     const Operand &a = c.a;
     const Operand &b = c.b;
-    const bool integerA = a.kind == Kind::Int || a.kind == Kind::BigInt;
-    const bool integerB = b.kind == Kind::Int || b.kind == Kind::BigInt;
-    if (!((a.kind == Kind::Text && integerB) || (integerA && b.kind == Kind::Text)))
+    const bool numberA = convertsTextCompared(a.kind);
+    if (!((a.kind == Kind::Text && convertsTextCompared(b.kind)) || (numberA && b.kind == Kind::Text)))
         return std::nullopt;
     QString left = emitRange(c.from, c.leftEnd, false, nullptr);
     QString right = emitRange(c.leftEnd + 1, c.rightEnd, false, nullptr);
-    const Operand &number = integerA ? a : b;
-    QString &text = integerA ? right : left;
-    // A bit reads 'TRUE' and 'FALSE' (and any number) as it does when they are assigned to it.
-    if (number.type && number.type->type && number.type->type->column == ColumnType::Bit)
-        text = QStringLiteral("kv_cast_bit(%1)").arg(text);
-    else
-        text = QStringLiteral("kv_cast_int(%1, %2, '%3')")
-                   .arg(text)
-                   .arg(resultRange(number.kind))
-                   .arg(textSourceName(integerA ? b : a));
+    QString &text = numberA ? right : left;
+    text = textAsNumber(text, numberA ? a : b, numberA ? b : a);
     return comparisonSql(c, left, right);
 }
 
 std::optional<QString> QueryTranslator::numberIn(int &i, int leftEnd, int to)
 {
-    // x IN (v, ...) of an integer or bit x: the texts among the values convert to x's type, as in
-    // x = v ('TRUE' is a bit's 1, 'x' error 245), rather than never matching.
+    // x IN (v, ...) of an integer, bit or decimal x: the texts among the values convert to x's
+    // type, as in x = v ('TRUE' is a bit's 1, 'x' error 245 or 8114), rather than never matching.
     const Operand value = classify(expressionType(i, leftEnd));
-    if (value.kind != Kind::Int && value.kind != Kind::BigInt)
+    if (!convertsTextCompared(value.kind))
         return std::nullopt;
     int close = -1;
     const QList<QPair<int, int>> items = inListItems(leftEnd, to, close);
-    QList<bool> texts;
-    for (const auto &[from, end] : items)
-        texts << (classify(expressionType(from, end)).kind == Kind::Text);
-    if (close < 0 || !texts.contains(true))
+    QList<Operand> operands;
+    bool anyText = false;
+    for (const auto &[from, end] : items) {
+        operands << classify(expressionType(from, end));
+        anyText = anyText || operands.last().kind == Kind::Text;
+    }
+    if (close < 0 || !anyText)
         return std::nullopt;
-    const bool bit = value.type->type->column == ColumnType::Bit;
     QStringList written;
     for (qsizetype k = 0; k < items.size(); ++k) {
         const QString item = emitRange(items[k].first, items[k].second, false, nullptr);
-        written << (!texts[k] ? item
-                    : bit     ? QStringLiteral("kv_cast_bit(%1)").arg(item)
-                              : QStringLiteral("kv_cast_int(%1, %2, 'varchar')").arg(item).arg(resultRange(value.kind)));
+        written << (operands[k].kind == Kind::Text ? textAsNumber(item, value, operands[k]) : item);
     }
     const QString sql = inListSql(emitRange(i, leftEnd, false, nullptr), leftEnd, written);
     i = close + 1;
