@@ -204,6 +204,13 @@ const TriggerCase kTriggerCases[] = {
       3,
       "Keyword or statement option 'INSERT, UPDATE or DELETE of a view other than of one table's columns' is not "
       "supported in this version of SQL Server."}},
+    {{kSeed, "CREATE VIEW vPaired AS SELECT i.id, i.qty * 2 AS doubled, j.name FROM Items i JOIN Items j ON j.id = i.id"},
+     {"an item a joining view computes cannot be set without an INSTEAD OF trigger: 4406",
+      "UPDATE vPaired SET doubled = 0 WHERE id = 1",
+      {},
+      4406,
+      1,
+      "Update or insert of view or function 'vPaired' failed because it contains a derived or constant field."}},
     {{kSeed, kViewStock,
       "CREATE TRIGGER trStockCols ON vStock INSTEAD OF UPDATE AS\nIF UPDATE(name)\n  PRINT 'name'\nIF UPDATE(qty)\n  "
       "SELECT COUNT(*) AS n, MAX(qty) AS hi FROM inserted"},
