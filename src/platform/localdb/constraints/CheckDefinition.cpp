@@ -340,6 +340,15 @@ private:
         return Shown{u'[' + t.value().replace(u']', QStringLiteral("]]")) + u']', Level::Atom};
     }
 
+    // Reads a value at the cursor onto text after joint; false where there is none.
+    bool appendValue(QString &text, const QString &joint)
+    {
+        const auto value = sum();
+        if (value)
+            text += joint + value->text;
+        return value.has_value();
+    }
+
     // CASE [input] WHEN ... THEN ... [ELSE ...] END in lower case words, a blank apart: the input
     // and the results as values, a searched CASE's WHENs as conditions.
     std::optional<Shown> caseExpression()
@@ -347,13 +356,7 @@ private:
         ++m_i;
         QString text = QStringLiteral("case");
         const bool searched = atWord("WHEN");
-        if (!searched) {
-            const auto input = sum();
-            if (!input)
-                return std::nullopt;
-            text += u' ' + input->text;
-        }
-        if (!atWord("WHEN"))
+        if ((!searched && !appendValue(text, QStringLiteral(" "))) || !atWord("WHEN"))
             return std::nullopt;
         while (atWord("WHEN")) {
             ++m_i;
@@ -361,18 +364,12 @@ private:
             if (!when || !atWord("THEN"))
                 return std::nullopt;
             ++m_i;
-            const auto then = sum();
-            if (!then)
+            text += QStringLiteral(" when ") + when->text;
+            if (!appendValue(text, QStringLiteral(" then ")))
                 return std::nullopt;
-            text += QStringLiteral(" when ") + when->text + QStringLiteral(" then ") + then->text;
         }
-        if (atWord("ELSE")) {
-            ++m_i;
-            const auto otherwise = sum();
-            if (!otherwise)
-                return std::nullopt;
-            text += QStringLiteral(" else ") + otherwise->text;
-        }
+        if (atWord("ELSE") && (++m_i, !appendValue(text, QStringLiteral(" else "))))
+            return std::nullopt;
         if (!atWord("END"))
             return std::nullopt;
         ++m_i;
@@ -431,13 +428,8 @@ private:
         if (!value || (cast && (!atWord("AS") || (++m_i, !(type = typeName())))))
             return std::nullopt;
         QString text = QStringLiteral("CONVERT(") + *type + u',' + value->text;
-        if (!cast && atOperator(",")) {
-            ++m_i;
-            const auto style = sum();
-            if (!style)
-                return std::nullopt;
-            text += u',' + style->text;
-        }
+        if (!cast && atOperator(",") && (++m_i, !appendValue(text, QStringLiteral(","))))
+            return std::nullopt; // the style
         if (!atOperator(")"))
             return std::nullopt;
         ++m_i;
