@@ -88,6 +88,22 @@ const QueryCase kCatalogueViewCases[] = {
      "SELECT definition FROM sys.check_constraints WHERE name = 'CK_Costed'",
      {"cols name,definition", "row val,(CONVERT([decimal](18,2),[qty]*[cost]))", "row whole,(CONVERT([int],[cost])+(1))",
       "cols definition", "row (CONVERT([money],[cost])<(100))"}},
+    {"sys.computed_columns and sys.check_constraints show a simple and a searched CASE compiled",
+     "CREATE TABLE Graded (p char(2), d datetime2(0), closed datetime2(0), mins AS CASE p WHEN 'P1' THEN 240 ELSE "
+     "1440 END, due AS DATEADD(minute, CASE p WHEN 'P1' THEN 240 END, d), CONSTRAINT CK_Graded CHECK (CASE WHEN "
+     "closed IS NULL THEN 1 WHEN closed >= d THEN 1 ELSE 0 END = 1))\n"
+     "SELECT name, definition FROM sys.computed_columns ORDER BY column_id\nSELECT definition FROM "
+     "sys.check_constraints",
+     {"cols name,definition", "row mins,(case [p] when 'P1' then (240) else (1440) end)",
+      "row due,(dateadd(minute,case [p] when 'P1' then (240) end,[d]))", "cols definition",
+      "row (case when [closed] IS NULL then (1) when [closed]>=[d] then (1) else (0) end=(1))"}},
+    {"sys.computed_columns and sys.default_constraints show CAST and CONVERT as CONVERT of the bracketed type",
+     "CREATE TABLE Converted (n int, d datetime2(0), f bit DEFAULT CAST(0 AS bit), label AS CAST(n AS varchar(10)), "
+     "day AS CONVERT(char(8), d, 112))\n"
+     "SELECT name, definition FROM sys.computed_columns ORDER BY column_id\nSELECT definition FROM "
+     "sys.default_constraints",
+     {"cols name,definition", "row label,(CONVERT([varchar](10),[n]))", "row day,(CONVERT([char](8),[d],(112)))",
+      "cols definition", "row (CONVERT([bit],(0)))"}},
     {"sys.computed_columns follows ALTER TABLE and DROP TABLE",
      "CREATE TABLE Priced (price int, qty int, total AS price * qty, twice AS price * 2)\n"
      "CREATE TABLE Gone (a int, b AS a + 1)\nALTER TABLE Priced ADD tax AS price / 10 PERSISTED\n"

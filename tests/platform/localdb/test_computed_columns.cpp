@@ -71,6 +71,12 @@ const QueryCase kCases[] = {
      "CREATE TABLE T (dob date, age AS DATEDIFF(year, dob, GETDATE()))", {}, 40517, 1,
      "Keyword or statement option 'computed column of a nondeterministic function' is not supported in this "
      "version of SQL Server."},
+    {"a PERSISTED column of the weekday, which SET DATEFIRST moves, is 4936",
+     "CREATE TABLE Cal (d date, wd AS DATEPART(weekday, d) PERSISTED)", {}, 4936, 1,
+     "Computed column 'wd' in table 'Cal' cannot be persisted because the column is non-deterministic."},
+    {"a PERSISTED column of the clock added by ALTER TABLE is 4936",
+     "CREATE TABLE T (dob date)\nALTER TABLE T ADD age AS DATEDIFF(year, dob, GETDATE()) PERSISTED", {}, 4936, 2,
+     "Computed column 'age' in table 'T' cannot be persisted because the column is non-deterministic."},
 };
 
 class ComputedColumns : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>

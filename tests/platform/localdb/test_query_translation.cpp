@@ -524,6 +524,15 @@ const QueryCase kGroupingSetsCases[] = {
      "SELECT region, product, SUM(qty) AS total\nFROM Sales GROUP BY region", {}, 8120, 1,
      "Column 'Sales.product' is invalid in the select list because it is not contained in either an aggregate "
      "function or the GROUP BY clause."},
+    {"in a grouped query a window aggregate's argument is judged as a plain column: 8120",
+     "SELECT region,\nSUM(qty) OVER (ORDER BY region) AS run FROM Sales GROUP BY region", {}, 8120, 2,
+     "Column 'Sales.qty' is invalid in the select list because it is not contained in either an aggregate "
+     "function or the GROUP BY clause."},
+    {"in a grouped query a window's PARTITION BY and ORDER BY columns are judged as plain ones: 8120",
+     "SELECT region, ROW_NUMBER() OVER (PARTITION BY region ORDER BY product DESC) AS rn FROM Sales GROUP BY region",
+     {}, 8120, 1,
+     "Column 'Sales.product' is invalid in the select list because it is not contained in either an aggregate "
+     "function or the GROUP BY clause."},
     {"an aggregate without GROUP BY makes a plain column 8120, named by the source's alias",
      "SELECT s.region AS r, COUNT(*) AS n FROM Sales AS s", {}, 8120, 1,
      "Column 's.region' is invalid in the select list because it is not contained in either an aggregate function "

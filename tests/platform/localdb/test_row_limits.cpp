@@ -60,6 +60,11 @@ const QueryCase kRowLimitCases[] = {
      "UPDATE TOP (0) Pages SET id = 0\nSELECT COUNT(*) AS n, SUM(CASE WHEN id = 1 THEN 1 ELSE 0 END) AS one, "
      "SUM(CASE WHEN id < 0 THEN 1 ELSE 0 END) AS negative FROM Pages",
      {"(2 rows)", "(1 rows)", "(0 rows)", "cols n,one,negative", "row 3,1,1"}},
+    {"the WHERE of UPDATE TOP and DELETE TOP reads a text as the date its column compares with",
+     "CREATE TABLE Due (id int, at datetime2(0))\nINSERT INTO Due VALUES (1, '2026-01-05T09:00'), (2, "
+     "'2026-01-05T15:00'), (3, '2026-01-05T10:00')\nUPDATE TOP (5) Due SET id = -id WHERE at < '2026-01-05T14:00'\n"
+     "DELETE TOP (5) Due WHERE at > '2026-01-05T14:00'\nSELECT id FROM Due ORDER BY at",
+     {"(3 rows)", "(2 rows)", "(1 rows)", "cols id", "row -1", "row -3"}},
     {"INSERT TOP inserts that many of its source's rows, a share of them rounded up, over SET ROWCOUNT",
      "CREATE TABLE Copy (id int)\nINSERT TOP (2) INTO Copy SELECT id FROM Pages\nSET ROWCOUNT 1\n"
      "INSERT TOP (30) PERCENT Copy (id) SELECT id FROM Pages\nSET ROWCOUNT 0\nINSERT TOP (1) Copy VALUES (7), (8)\n"

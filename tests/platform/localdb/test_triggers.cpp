@@ -249,6 +249,13 @@ const TriggerCase kTriggerCases[] = {
       4405,
       1,
       kJoinedNotUpdatable}},
+    {{kSeed, "CREATE VIEW vPaired AS SELECT i.id, i.qty * 2 AS doubled, j.name FROM Items i JOIN Items j ON j.id = i.id"},
+     {"an item a joining view computes cannot be set without an INSTEAD OF trigger: 4406",
+      "UPDATE vPaired SET doubled = 0 WHERE id = 1",
+      {},
+      4406,
+      1,
+      "Update or insert of view or function 'vPaired' failed because it contains a derived or constant field."}},
     {{kSeed, kViewStock,
       "CREATE TRIGGER trStockCols ON vStock INSTEAD OF UPDATE AS\nIF UPDATE(name)\n  PRINT 'name'\nIF UPDATE(qty)\n  "
       "SELECT COUNT(*) AS n, MAX(qty) AS hi FROM inserted"},

@@ -2,8 +2,8 @@
 // compiled, not the text written, and writes it back from that tree: whole in parentheses, its
 // column names in brackets, its numbers in parentheses, its operators without blanks, its built-ins
 // in lower case, an IN list as comparisons joined by OR (last value first), BETWEEN as two
-// comparisons joined by AND, NOT LIKE, NOT IN and NOT BETWEEN as NOT before the predicate, CAST
-// and CONVERT to a number as CONVERT([type](precision,scale),value).
+// comparisons joined by AND, NOT LIKE, NOT IN and NOT BETWEEN as NOT before the predicate, a CASE
+// in lower case words, CAST as CONVERT.
 // Parentheses are written where the tree needs them, not where the text had them: around a
 // connective inside a tighter one, around an IN list or a BETWEEN that is the right side of a
 // connective of its own kind, and around every arithmetic operation that is an operand of one of
@@ -330,12 +330,50 @@ private:
         }
         if (t.isOperator("("))
             return parenthesisedSum();
+        if (t.isWord("CASE"))
+            return caseExpression();
         if (m_i + 1 < m_end && m_tokens[m_i + 1].isOperator("("))
             return call();
         if (!t.isNamePart() || isKeyword(t) || (m_i + 1 < m_end && m_tokens[m_i + 1].isOperator(".")))
             return std::nullopt;
         ++m_i;
         return Shown{u'[' + t.value().replace(u']', QStringLiteral("]]")) + u']', Level::Atom};
+    }
+
+    // Reads a value at the cursor onto text after joint; false where there is none.
+    bool appendValue(QString &text, const QString &joint)
+    {
+        const auto value = sum();
+        if (value)
+            text += joint + value->text;
+        return value.has_value();
+    }
+
+    // CASE [input] WHEN ... THEN ... [ELSE ...] END in lower case words, a blank apart: the input
+    // and the results as values, a searched CASE's WHENs as conditions.
+    std::optional<Shown> caseExpression()
+    {
+        ++m_i;
+        QString text = QStringLiteral("case");
+        const bool searched = atWord("WHEN");
+        if ((!searched && !appendValue(text, QStringLiteral(" "))) || !atWord("WHEN"))
+            return std::nullopt;
+        while (atWord("WHEN")) {
+            ++m_i;
+            const auto when = searched ? condition() : sum();
+            if (!when || !atWord("THEN"))
+                return std::nullopt;
+            ++m_i;
+            text += QStringLiteral(" when ") + when->text;
+            if (!appendValue(text, QStringLiteral(" then ")))
+                return std::nullopt;
+        }
+        if (atWord("ELSE") && (++m_i, !appendValue(text, QStringLiteral(" else "))))
+            return std::nullopt;
+        if (!atWord("END"))
+            return std::nullopt;
+        ++m_i;
+        return Shown{text + QStringLiteral(" end"), Level::Atom};
     }
 
     // (arithmetic): the parentheses go; the operation's parent decides whether it needs them.
@@ -347,6 +385,55 @@ private:
             return std::nullopt;
         ++m_i;
         return inner;
+    }
+
+    // A type named in CAST or CONVERT at the cursor: [name] in lower case, with its length, MAX or
+    // precision and scale. A type whose size is left to its default is not read: the server writes
+    // the size it took.
+    std::optional<QString> typeName()
+    {
+        static const QSet<QString> sized = {
+            QStringLiteral("char"),    QStringLiteral("varchar"), QStringLiteral("nchar"),     QStringLiteral("nvarchar"),
+            QStringLiteral("binary"),  QStringLiteral("varbinary"), QStringLiteral("decimal"), QStringLiteral("numeric"),
+            QStringLiteral("datetime2"), QStringLiteral("time"),  QStringLiteral("datetimeoffset"), QStringLiteral("float")};
+        if (m_i >= m_end || m_tokens[m_i].kind != TokenKind::Word || isKeyword(m_tokens[m_i]))
+            return std::nullopt;
+        const QString name = m_tokens[m_i++].value().toLower();
+        QString text = u'[' + name + u']';
+        if (!atOperator("("))
+            return sized.contains(name) ? std::nullopt : std::optional<QString>(text);
+        QStringList sizes;
+        for (++m_i; m_i < m_end && (m_tokens[m_i].kind == TokenKind::Integer || atWord("MAX")); ++m_i) {
+            sizes << m_tokens[m_i].text.toLower();
+            if (m_i + 1 < m_end && m_tokens[m_i + 1].isOperator(","))
+                ++m_i;
+        }
+        if (sizes.isEmpty() || !atOperator(")"))
+            return std::nullopt;
+        ++m_i;
+        return text + u'(' + sizes.join(u',') + u')';
+    }
+
+    // CAST(value AS type) and CONVERT(type, value[, style]), both as CONVERT([type],value[,style]).
+    std::optional<Shown> conversion()
+    {
+        const bool cast = m_tokens[m_i].isWord("CAST");
+        m_i += 2;
+        std::optional<QString> type;
+        if (!cast && (!(type = typeName()) || !atOperator(",")))
+            return std::nullopt;
+        if (!cast)
+            ++m_i;
+        const auto value = sum();
+        if (!value || (cast && (!atWord("AS") || (++m_i, !(type = typeName())))))
+            return std::nullopt;
+        QString text = QStringLiteral("CONVERT(") + *type + u',' + value->text;
+        if (!cast && atOperator(",") && (++m_i, !appendValue(text, QStringLiteral(","))))
+            return std::nullopt; // the style
+        if (!atOperator(")"))
+            return std::nullopt;
+        ++m_i;
+        return Shown{text + u')', Level::Atom};
     }
 
     std::optional<Shown> call()
@@ -377,56 +464,6 @@ private:
         }
         ++m_i;
         return Shown{name.value().toLower() + u'(' + args.join(u',') + u')', Level::Atom};
-    }
-
-    // CAST(x AS type) and CONVERT(type, x) to a number: CONVERT([type](arguments),x). The server
-    // adds a style to some conversions of dates and strings; those stay as written.
-    std::optional<Shown> conversion()
-    {
-        const bool cast = m_tokens[m_i].isWord("CAST");
-        m_i += 2;
-        std::optional<Shown> value;
-        if (cast && (!(value = sum()) || !atWord("AS")))
-            return std::nullopt;
-        if (cast)
-            ++m_i;
-        const auto type = numericType();
-        if (!type)
-            return std::nullopt;
-        if (!cast) {
-            if (!atOperator(","))
-                return std::nullopt;
-            ++m_i;
-            value = sum();
-        }
-        if (!value || !atOperator(")"))
-            return std::nullopt;
-        ++m_i;
-        return Shown{QStringLiteral("CONVERT(") + *type + u',' + value->text + u')', Level::Atom};
-    }
-
-    // A numeric type at the cursor as the server writes it: [decimal](10,2), [int].
-    std::optional<QString> numericType()
-    {
-        static const QSet<QString> plain = {QStringLiteral("INT"),   QStringLiteral("BIGINT"),
-                                            QStringLiteral("SMALLINT"), QStringLiteral("TINYINT"),
-                                            QStringLiteral("BIT"),   QStringLiteral("MONEY"),
-                                            QStringLiteral("SMALLMONEY"), QStringLiteral("REAL")};
-        if (m_i >= m_end || m_tokens[m_i].kind != TokenKind::Word)
-            return std::nullopt;
-        const Token &t = m_tokens[m_i];
-        const QString shown = u'[' + t.text.toLower() + u']';
-        if (plain.contains(t.upper)) {
-            ++m_i;
-            return shown;
-        }
-        // decimal and numeric with their precision and scale written.
-        if (!(t.isWord("DECIMAL") || t.isWord("NUMERIC")) || m_i + 5 >= m_end || !m_tokens[m_i + 1].isOperator("(") ||
-            m_tokens[m_i + 2].kind != TokenKind::Integer || !m_tokens[m_i + 3].isOperator(",") ||
-            m_tokens[m_i + 4].kind != TokenKind::Integer || !m_tokens[m_i + 5].isOperator(")"))
-            return std::nullopt;
-        m_i += 6;
-        return shown + QStringLiteral("(%1,%2)").arg(m_tokens[m_i - 4].text, m_tokens[m_i - 2].text);
     }
 
     const QList<Token> &m_tokens;

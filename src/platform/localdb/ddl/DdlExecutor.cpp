@@ -714,7 +714,9 @@ void DdlExecutor::createTable(const Statement &s, bool checkOnly)
     if (checkOnly)
         return;
     translateDefaults(m_context, m_tokens, columns);
-    typeComputedColumns(m_context, m_tokens, columns);
+    // A temporary table's name in the server's messages is its padded name in tempdb: not given.
+    typeComputedColumns(m_context, m_tokens, columns,
+                        {QString(), QString(), TempTables::isTemporary(parts.last()) ? QString() : parts.last()});
     createTable(parts, columns, line, p.constraints());
     if (TempTables::isTemporary(parts.last()))
         return;
@@ -840,7 +842,7 @@ void DdlExecutor::addColumn(DefinitionParser &p, int &i, const ObjectInfo &table
     Catalogue cat = m_context.catalogue();
     const QString stored = QStringLiteral("main.t_%1").arg(table.id);
     const ColumnDef c =
-        addedColumn(p, i, {QStringLiteral("[%1].[%2]").arg(cat.schemaName(table.uid), table.name), stored});
+        addedColumn(p, i, {QStringLiteral("[%1].[%2]").arg(cat.schemaName(table.uid), table.name), stored, table.name});
     const QString errorName =
         QStringLiteral("%1.%2.%3").arg(m_context.database(), cat.schemaName(table.uid), table.name);
     if (c.type.type->xtype == 189) {

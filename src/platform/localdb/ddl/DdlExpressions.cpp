@@ -210,9 +210,10 @@ constexpr const char *kScratch = "#kv computed";
 
 // SQLite computes a generated column only from deterministic calls: one that reads the clock or
 // makes a value (GETDATE(), NEWID()) fails on every read. It is refused when the table is made,
-// on a scratch row of NULLs.
-void refuseNonDeterministic(ExecutionContext &context, const QString &sqliteFrom, const ColumnDef &c, int line)
+// on a scratch row of NULLs; a PERSISTED one is the server's 4936 where the table's name is known.
+void refuseNonDeterministic(ExecutionContext &context, const ComputedSource &from, const ColumnDef &c, int line)
 {
+    const QString &sqliteFrom = from.sqliteName;
     const QString probe = QStringLiteral("kv_temp.") + sqliteIdentifier(QStringLiteral("#kv computed probe"));
     QStringList columns;
     auto q = context.db().prepare(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(sqliteFrom));
@@ -229,8 +230,14 @@ void refuseNonDeterministic(ExecutionContext &context, const QString &sqliteFrom
         failure = QString::fromUtf8(e.what());
     }
     context.db().exec(QStringLiteral("DROP TABLE IF EXISTS ") + probe);
-    if (failure.contains(QLatin1String("non-deterministic")))
-        raise(Messages::notSupported(line, QStringLiteral("computed column of a nondeterministic function")));
+    if (!failure.contains(QLatin1String("non-deterministic")))
+        return;
+    if (c.persisted && !from.table.isEmpty())
+        raise(Messages::error(4936, 16, line,
+                              QStringLiteral("Computed column '%1' in table '%2' cannot be persisted because the "
+                                             "column is non-deterministic.")
+                                  .arg(c.name, from.table)));
+    raise(Messages::notSupported(line, QStringLiteral("computed column of a nondeterministic function")));
 }
 
 void typeComputed(ExecutionContext &context, const QList<Token> &tokens, ColumnDef &c, const ComputedSource &from)
@@ -248,7 +255,7 @@ void typeComputed(ExecutionContext &context, const QList<Token> &tokens, ColumnD
     c.type = *facts.type;
     c.nullable = c.nullable && facts.nullable;
     c.computedSql = ddlExpression(context, query, 1, exprEnd);
-    refuseNonDeterministic(context, from.sqliteName, c, line);
+    refuseNonDeterministic(context, from, c, line);
 }
 
 } // namespace
@@ -274,7 +281,7 @@ void typeComputedColumns(ExecutionContext &context, const QList<Token> &tokens, 
     context.db().exec(QStringLiteral("DROP TABLE IF EXISTS ") + scratch);
     context.db().exec(QStringLiteral("CREATE TABLE ") + scratch + DdlExecutor::columnsSql(plain, QString::fromLatin1(kScratch)));
     try {
-        typeComputedColumns(context, tokens, columns, {u'[' + QString::fromLatin1(kScratch) + u']', scratch});
+        typeComputedColumns(context, tokens, columns, {u'[' + QString::fromLatin1(kScratch) + u']', scratch, from.table});
     } catch (...) {
         context.db().exec(QStringLiteral("DROP TABLE IF EXISTS ") + scratch);
         throw;

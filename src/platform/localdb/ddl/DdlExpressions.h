@@ -32,11 +32,13 @@ void translateDefaults(ExecutionContext &context, const QList<Token> &tokens, QL
 // expression) and SQLite SQL: read from its expression over the table from (one that has the
 // columns the expressions read); without from over a scratch table of
 // the other columns (a table being created). A computed column whose type cannot be told is
-// refused (40517).
+// refused (40517); a PERSISTED one of a nondeterministic expression is 4936 where the table's own
+// name is given (table), else refused.
 struct ComputedSource
 {
     QString name;       // as T-SQL names it ("[dbo].[t]")
     QString sqliteName; // as SQLite does ("main.t_12")
+    QString table = {}; // as the server's messages name it ("t")
 };
 void typeComputedColumns(ExecutionContext &context, const QList<Token> &tokens, QList<ColumnDef> &columns,
                          const ComputedSource &from = {});

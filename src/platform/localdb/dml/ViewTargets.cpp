@@ -19,6 +19,8 @@
 #include "platform/localdb/execution/ViewBinding.h"
 #include "platform/localdb/dml/Triggers.h"
 
+#include <QSet>
+
 namespace localdb {
 
 namespace {
@@ -201,6 +203,76 @@ void raiseIfNotUpdatable(ExecutionContext &context, const ObjectInfo &view, cons
                                   .arg(name)));
 }
 
+// The names of the items a view's query of rows as they are (no grouping, DISTINCT or set
+// operation, refused as such) computes (b + 1 AS c, c = b + 1), lower case: no statement can set
+// them, whatever tables the query joins.
+QSet<QString> derivedViewItems(ExecutionContext &context, const ObjectInfo &view)
+{
+    const QString text = context.catalogue().text(view.id).value_or(QString());
+    const QList<Token> tokens = tokenize(text, context.catalogue().quotedIdentifier(view.id));
+    const ModuleHeader header = DefinitionParser(tokens, int(tokens.size())).moduleHeader(0);
+    const int end = viewQueryEnd(tokens, header.bodyFirst, int(tokens.size()));
+    QSet<QString> derived;
+    if (!header.columnNames.isEmpty() || header.bodyFirst >= end || !tokens[header.bodyFirst].isWord("SELECT"))
+        return derived;
+    const int listFirst = topClauseEnd(tokens, header.bodyFirst + 1, end);
+    int from = end;
+    bool rows = true;
+    topLevel(tokens, listFirst, end, [&](int k) {
+        const Token &t = tokens[k];
+        if (from == end && t.isWord("FROM"))
+            from = k;
+        rows = rows && !(t.isWord("DISTINCT") || t.isWord("GROUP") || t.isWord("HAVING") || t.isWord("UNION") ||
+                         t.isWord("EXCEPT") || t.isWord("INTERSECT") || t.isWord("PIVOT") || t.isWord("UNPIVOT"));
+        return rows;
+    });
+    if (!rows || aggregatesRows(tokens, listFirst, from))
+        return derived;
+    for (const auto &[a, b] : commaSeparated(tokens, listFirst, from)) {
+        int last = a;
+        while (last + 2 < b && tokens[last + 1].isOperator(".") && tokens[last + 2].isNamePart())
+            last += 2;
+        int after = last + 1; // past [AS] alias, a column's other name
+        if (after < b && tokens[after].isWord("AS"))
+            ++after;
+        const bool column = tokens[a].isNamePart() && (after == b || (after + 1 == b && tokens[after].isNamePart()));
+        const QString name = column ? QString() : computedItemName(tokens, a, b);
+        if (!name.isEmpty())
+            derived.insert(name.toLower());
+    }
+    return derived;
+}
+
+// The column the statement at first sets or inserts into that derived names, or nullptr: an
+// UPDATE's SET items (column = ..., alias.column = ...), an INSERT's column list at nameEnd.
+const Token *derivedTarget(const QList<Token> &tokens, int first, int nameEnd, int end, const QSet<QString> &derived)
+{
+    const Token *found = nullptr;
+    if (tokens[first].isWord("INSERT")) {
+        if (nameEnd >= end || !tokens[nameEnd].isOperator("("))
+            return nullptr;
+        const int close = closingParenthesis(tokens, nameEnd, end);
+        for (const auto &[a, b] : commaSeparated(tokens, nameEnd + 1, close < 0 ? end : close)) {
+            if (!found && b - a == 1 && derived.contains(tokens[a].value().toLower()))
+                found = &tokens[a];
+        }
+        return found;
+    }
+    int set = nameEnd;
+    while (set < end && !tokens[set].isWord("SET"))
+        ++set;
+    topLevel(tokens, set + 1, end, [&](int k) {
+        const Token &t = tokens[k];
+        if (t.isWord("FROM") || t.isWord("WHERE") || t.isWord("OUTPUT") || t.isWord("OPTION"))
+            return false;
+        if (t.isAssignment() && k > set + 1 && tokens[k - 1].isNamePart() &&
+            derived.contains(tokens[k - 1].value().toLower()))
+            found = &tokens[k - 1];
+        return found == nullptr;
+    });
+    return found;
+}
+
 } // namespace
 
 void BatchExecutor::checkViewBinds(const ObjectInfo &view, const QString &written, int line)
@@ -241,7 +313,15 @@ std::optional<QString> BatchExecutor::viewStandIn(const Statement &s, int &i, in
                                   verb.isWord("INSERT") && !(nameEnd < end && m_tokens[nameEnd].isOperator("(")));
         if (base)
             i = nameEnd;
-        else
+        if (!base && (verb.isWord("UPDATE") || verb.isWord("INSERT"))) {
+            // The server refuses a change of a computed item before it looks at the view's tables.
+            if (const Token *t = derivedTarget(m_tokens, s.first, nameEnd, end, derivedViewItems(m_context, *view)))
+                raise(Messages::error(4406, 16, t->line,
+                                      QStringLiteral("Update or insert of view or function '%1' failed because it "
+                                                     "contains a derived or constant field.")
+                                          .arg(parts.last())));
+        }
+        if (!base)
             raiseIfNotUpdatable(m_context, *view, m_tokens, s, nameEnd, parts.last());
         return base;
     }

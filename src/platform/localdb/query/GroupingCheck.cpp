@@ -83,10 +83,8 @@ public:
                                                   "contained in either an aggregate function or the GROUP BY clause."));
         if (!m_orderBy)
             return;
-        for (Range item : commaSeparated(*m_orderBy)) {
-            if (item.end - item.first > 1 && (m_tokens[item.end - 1].isWord("ASC") || m_tokens[item.end - 1].isWord("DESC")))
-                --item.end;
-            refuseUngroupedColumns(item, 8127, shownNames,
+        for (const Range item : commaSeparated(*m_orderBy)) {
+            refuseUngroupedColumns(withoutDirection(item), 8127, shownNames,
                                    QStringLiteral("Column \"%1\" is invalid in the ORDER BY clause because it is "
                                                   "not contained in either an aggregate function or the GROUP BY "
                                                   "clause."));
@@ -111,6 +109,14 @@ public:
     }
 
 private:
+    // An ORDER BY item without its ASC or DESC.
+    Range withoutDirection(Range item) const
+    {
+        if (item.end - item.first > 1 && (m_tokens[item.end - 1].isWord("ASC") || m_tokens[item.end - 1].isWord("DESC")))
+            --item.end;
+        return item;
+    }
+
     // The names a select-list item shows: a plain column's, and an alias given to it.
     void readShownNames(Range item, QSet<QString> &columns, QSet<QString> &aliases) const
     {
@@ -458,6 +464,11 @@ private:
     {
         for (int k = r.first; k < r.end; ++k) {
             const Token &t = m_tokens[k];
+            if (t.isWord("OVER") && k + 1 < r.end && m_tokens[k + 1].isOperator("(")) {
+                refuseUngroupedWindow(k + 1, number, passing, text);
+                k = closing(k + 1);
+                continue;
+            }
             if (const int skipped = notJudged(k, r); skipped > k) {
                 k = skipped - 1;
                 continue;
@@ -479,8 +490,30 @@ private:
         }
     }
 
-    // The end of what starts at k and is not judged: a subquery, an aggregate's call, a window, a
-    // type name, a date part; k itself when there is none.
+    // The PARTITION BY and ORDER BY expressions of the window whose "(" is at open are judged as
+    // the query's own; its frame (ROWS, RANGE) names no column.
+    void refuseUngroupedWindow(int open, int number, const QSet<QString> &passing, const QString &text) const
+    {
+        const int close = closing(open);
+        QList<int> marks; // where PARTITION BY, ORDER BY, ROWS and RANGE begin
+        for (int k = open + 1, depth = 0; k < close; ++k) {
+            const Token &t = m_tokens[k];
+            depth += t.isOperator("(") ? 1 : t.isOperator(")") ? -1 : 0;
+            if (depth == 0 && (t.isWord("PARTITION") || t.isWord("ORDER") || t.isWord("ROWS") || t.isWord("RANGE")))
+                marks << k;
+        }
+        marks << close;
+        for (qsizetype m = 0; m + 1 < marks.size(); ++m) {
+            if (!m_tokens[marks[m]].isWord("PARTITION") && !m_tokens[marks[m]].isWord("ORDER"))
+                continue;
+            for (const Range item : commaSeparated(Range{marks[m] + 2, marks[m + 1]}))
+                refuseUngroupedColumns(withoutDirection(item), number, passing, text);
+        }
+    }
+
+    // The end of what starts at k and is not judged: a subquery, an aggregate's call (not its
+    // arguments where it is a window function), a type name, a date part; k itself when there is
+    // none.
     int notJudged(int k, Range r) const
     {
         const Token &t = m_tokens[k];
@@ -488,10 +521,12 @@ private:
         const bool called = opens && !(k > r.first && m_tokens[k - 1].isOperator("."));
         if (t.isOperator("(") && k + 1 < r.end && m_tokens[k + 1].isWord("SELECT"))
             return closing(k) + 1;
-        if (called && isAggregateName(t))
-            return closing(k + 1) + 1;
+        if (called && isAggregateName(t)) {
+            const int close = closing(k + 1);
+            return close + 1 < r.end && m_tokens[close + 1].isWord("OVER") ? k + 1 : close + 1;
+        }
         if (t.isWord("OVER"))
-            return opens ? closing(k + 1) + 1 : k + 2; // OVER (...) or OVER window_name
+            return k + 2; // OVER window_name
         if (t.isWord("WITHIN") && k + 2 < r.end && m_tokens[k + 1].isWord("GROUP") && m_tokens[k + 2].isOperator("("))
             return closing(k + 2) + 1;
         if (t.isWord("AS"))

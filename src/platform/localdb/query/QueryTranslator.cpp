@@ -272,6 +272,9 @@ QString builtInCall(const Token &t)
         // A comparison with ANY or SOME (subquery) reads like a call here; it is no function.
         if (t.isWord("ANY") || t.isWord("SOME"))
             raise(Messages::notSupported(t.line, t.upper + QStringLiteral(" (subquery)")));
+        // A full-text predicate: this engine keeps no full-text catalogue or index.
+        if (t.isWord("CONTAINS") || t.isWord("FREETEXT"))
+            raise(Messages::notSupported(t.line, t.upper + QStringLiteral(" (full-text search)")));
     }
     raise(Messages::error(195, 15, t.line,
                           QStringLiteral("'%1' is not a recognized built-in function name.").arg(t.value())));

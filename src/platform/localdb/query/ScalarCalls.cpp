@@ -314,14 +314,26 @@ QList<QueryTranslator::ScopeTable> QueryTranslator::tablesAround(int at, bool *c
             break;
         if (!tableFollows(t, k, select, inFrom) || k + 1 >= end)
             continue;
-        const Token &first = m_tokens[k + 1];
+        int n = k + 1;
+        // UPDATE TOP (n) [PERCENT] t, DELETE TOP (n) t: the target follows the row limit.
+        if (k == select && m_tokens[n].isWord("TOP") && n + 1 < end && m_tokens[n + 1].isOperator("(")) {
+            n = closingParenthesis(n + 1, end) + 1;
+            if (n <= 0 || n >= end)
+                continue;
+            if (m_tokens[n].isWord("PERCENT"))
+                ++n;
+            if (n >= end || m_tokens[n].isWord("FROM"))
+                continue; // DELETE TOP (n) FROM t: FROM names it
+            k = n - 1;
+        }
+        const Token &first = m_tokens[n];
         if (!(first.isNamePart() || first.kind == TokenKind::Variable) || isClauseWord(first)) {
             if (!(k == select && first.isWord("FROM")))
                 incomplete(); // a derived table
             continue;
         }
         ScopeTable table;
-        if (readTableName(m_tokens, k + 1, table.parts, table.alias))
+        if (readTableName(m_tokens, n, table.parts, table.alias))
             table.sqliteName = scopeTableName(table.parts, isVariable(first), first.line);
         if (table.sqliteName.isEmpty())
             incomplete();
