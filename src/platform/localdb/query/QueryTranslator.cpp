@@ -1164,7 +1164,8 @@ QString QueryTranslator::itemName(int from, int to, int *exprEnd)
         }
     }
     // A plain column reference: its last part.
-    bool simple = m_tokens[from].isNamePart() && niladic(m_tokens[from].text).isEmpty();
+    bool simple =
+        m_tokens[from].isNamePart() && !m_tokens[from].isWord("NULL") && niladic(m_tokens[from].text).isEmpty();
     for (int k = from + 1; simple && k < to; k += 2)
         simple = m_tokens[k].isOperator(".") && k + 1 < to && m_tokens[k + 1].isNamePart();
     if (simple && (n % 2) == 1)
