@@ -1541,7 +1541,10 @@ void QueryTranslator::emitSelect(EmitState &e, int &i)
         if (e.depth == 0) {
             const Token &top = m_tokens[i];
             e.limit = topLimit(i, e.from, to);
-            if (m_shared->applySources > 0) // the query of an APPLY, run for each row on its left
+            // The query of an APPLY, run for each row on its left: a count of rows that reads a
+            // column on the left is applied by the APPLY itself (applyReference), a share or the
+            // ties are not.
+            if (m_shared->applySources > 0 && e.limit.contains(QLatin1String("SELECT")))
                 refuseOuterColumnLimit(top, e.limit);
         } else
             e.scopes.last().limit = subqueryTopLimit(i, selectAt, subqueryEnd(selectAt, to));
