@@ -41,7 +41,9 @@ const Parser::BuiltIn *Parser::builtInOf(const QString &u)
 {
     static constexpr BuiltIn builtIns[] = {
         {"ABS", 1, 1, false},         {"CEILING", 1, 1, false},      {"CHARINDEX", 2, 3, false},
-        {"CONCAT", 2, 254, false},    {"DATALENGTH", 1, 1, false},   {"DATEADD", 3, 3, false},
+        {"CONCAT", 2, 254, false},    {"CONCAT_WS", 3, 254, false},  {"DIFFERENCE", 2, 2, false},
+        {"QUOTENAME", 1, 2, false},   {"SOUNDEX", 1, 1, false},      {"STRING_ESCAPE", 2, 2, false},
+        {"TRANSLATE", 3, 3, false},   {"DATALENGTH", 1, 1, false},   {"DATEADD", 3, 3, false},
         {"DATEDIFF", 3, 3, false},    {"DATEDIFF_BIG", 3, 3, false}, {"DATEFROMPARTS", 3, 3, false},
         {"DATENAME", 2, 2, false},    {"DATEPART", 2, 2, false},     {"DAY", 1, 1, false},
         {"EOMONTH", 1, 2, false},     {"FLOOR", 1, 1, false},        {"GETDATE", 0, 0, false},

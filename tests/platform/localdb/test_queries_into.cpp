@@ -93,6 +93,17 @@ const QueryCase kCases[] = {
      "column_id",
      {"(2 rows)", "(1 rows)", "cols s,a,sr", "row 400000.0000,200000.0000,4", "cols name,t", "row s,money",
       "row a,money", "row sr,float"}},
+    {"SELECT INTO makes columns of constants and of ISNULL over a constant NOT NULL, of int precision 10",
+     "SELECT 'x' AS a, -1 AS b, ISNULL(boss, 0) AS c, boss AS d INTO Flags FROM Staff\n"
+     "SELECT name, precision, is_nullable FROM sys.columns WHERE object_id = OBJECT_ID('Flags') ORDER BY column_id",
+     {"(4 rows)", "cols name,precision,is_nullable", "row a,0,0", "row b,10,0", "row c,10,0", "row d,10,1"}},
+    {"SELECT INTO of a constant column refuses a later NULL",
+     "SELECT 0 AS n INTO Zero\nINSERT INTO Zero VALUES (NULL)",
+     {"(1 rows)", "msg 3621/0: The statement has been terminated."},
+     515,
+     2,
+     "Cannot insert the value NULL into column 'n', table 'KovraTest.dbo.Zero'; column does not allow nulls. INSERT "
+     "fails."},
     {"SELECT INTO a table that exists",
      "SELECT id INTO Staff FROM Staff",
      {},

@@ -28,6 +28,9 @@ const QueryCase kQueryCases[] = {
      "INSERT INTO Orders (customer, total) VALUES ('Ann', 1.5)\n"
      "SELECT who, twice, twice + 1 AS more FROM Named WHERE who = 'ann'\nSELECT * FROM Named",
      {"(1 rows)", "cols who,twice,more", "row Ann,3.0000,4.0000", "cols who,twice", "row Ann,3.0000"}},
+    {"a bare NULL in a select list has no column name; a column named NULL keeps its name",
+     "SELECT NULL, 1 AS [NULL]",
+     {"cols ,NULL", "row NULL,1"}},
     {"query window's first line",
      "select 1\r\nSELECT COUNT(*) AS n FROM Orders",
      {"cols ", "row 1", "cols n", "row 0"}},

@@ -152,13 +152,11 @@ const QueryCase kRowLimitCases[] = {
      1,
      "Keyword or statement option 'TOP of a column of an outer query' is not supported in this version of SQL "
      "Server."},
-    {"TOP of a column of an outer query is refused in an APPLY",
-     "SELECT a.id, x.id FROM Pages a\nCROSS APPLY (SELECT TOP (a.id) b.id FROM Pages b ORDER BY b.id) x",
-     {},
-     40517,
-     2,
-     "Keyword or statement option 'TOP of a column of an outer query' is not supported in this version of SQL "
-     "Server."},
+    {"TOP of a column of an outer query in an APPLY takes that many rows for each row on the left",
+     "SELECT a.id, x.id FROM Pages a\nCROSS APPLY (SELECT TOP (a.id) b.id FROM Pages b ORDER BY b.id DESC) x WHERE "
+     "a.id <= 2 ORDER BY a.id, x.id\nSELECT a.id, x.id AS b FROM Pages a OUTER APPLY (SELECT TOP (a.id - 1) b.id FROM "
+     "Pages b WHERE b.id > a.id ORDER BY b.id) x WHERE a.id <= 2 ORDER BY a.id",
+     {"cols id,id", "row 1,5", "row 2,4", "row 2,5", "cols id,b", "row 1,NULL", "row 2,3"}},
     {"WITH TIES in a correlated APPLY is refused by name",
      "SELECT a.id, x.id FROM Pages a\nCROSS APPLY (SELECT TOP (1) WITH TIES b.id FROM Pages b WHERE b.id >= a.id ORDER "
      "BY b.id) x",

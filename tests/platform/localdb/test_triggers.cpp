@@ -59,6 +59,13 @@ const TriggerCase kTriggerCases[] = {
      {"an UPDATE's rows rounded to their column's scale reach the trigger once, as they were and as they are",
       "INSERT INTO Prices VALUES (1, 10), (2, 3.33)\nUPDATE Prices SET price = price * 1.1",
       {"(2 rows)", "cols id,was,now,text", "row 1,10.00,11.00,11.00", "row 2,3.33,3.66,3.66", "(2 rows)"}}},
+    {{"CREATE TABLE Flags (id int PRIMARY KEY, deleted bit NOT NULL DEFAULT 0, inserted int NULL)",
+      "CREATE TRIGGER trFlags ON Flags INSTEAD OF DELETE AS\nUPDATE Flags SET deleted = 1, inserted = (SELECT "
+      "COUNT(*) FROM deleted) WHERE id IN (SELECT id FROM deleted)"},
+     {"columns named deleted and inserted stay columns in a trigger; FROM deleted is the trigger's rows",
+      "INSERT INTO Flags (id) VALUES (1), (2), (3)\nDELETE FROM Flags WHERE id < 3\nSELECT id, deleted, inserted "
+      "FROM Flags ORDER BY id",
+      {"(3 rows)", "(2 rows)", "(2 rows)", "cols id,deleted,inserted", "row 1,true,2", "row 2,true,2", "row 3,false,NULL"}}},
     {{"CREATE TABLE Deep (n int)",
       "CREATE TRIGGER trItemsNest ON Items AFTER INSERT AS\nINSERT INTO Deep VALUES (TRIGGER_NESTLEVEL())\n"
       "INSERT INTO Audit (what, n) VALUES ('items', TRIGGER_NESTLEVEL())",

@@ -308,6 +308,12 @@ const QueryCase kErrorCases[] = {
      207,
      4,
      "Invalid column name 'nosuch'."},
+    {"each column SUM and AVG name that an existing table lacks is reported",
+     "PRINT 'first'\nSELECT SUM(nosuch), AVG(other),\n  COUNT(third) FROM Items",
+     {"msg 207/16: Invalid column name 'other'.", "msg 207/16: Invalid column name 'third'."},
+     207,
+     2,
+     "Invalid column name 'nosuch'."},
     {"a column two existing tables have, named alone, stops the batch before anything runs",
      "PRINT 'first'\nINSERT INTO Items (name) VALUES ('a')\nSELECT a.id FROM Items a JOIN Items b ON a.id = b.id\n"
      "  WHERE name = 'a'",

@@ -47,6 +47,17 @@ ResolvedType columnType(const SqliteStatement &query, int column, bool hasRow)
     return SqlTypes::resolve(*SqlTypes::find(QString::fromLatin1(name)), args);
 }
 
+// An integer constant's type carries its digits for decimal arithmetic; a column of it has the
+// type's own precision (int 10).
+ResolvedType withTypePrecision(ResolvedType type)
+{
+    static const char *const integers[] = {"bigint", "int", "smallint", "tinyint"};
+    if (type.type && std::any_of(std::begin(integers), std::end(integers),
+                                 [&](const char *n) { return qstrcmp(type.type->name, n) == 0; }))
+        type.xprec = type.type->xprec;
+    return type;
+}
+
 // What a SELECT INTO's new columns keep of the columns they copy as they are (the server's rule).
 enum class SourceShape {
     OneTable, // one SELECT without GROUP BY from one table: identity property and nullability
@@ -150,6 +161,45 @@ bool copySourceProperties(SqliteConnection &db, const SqliteStatement &query, So
     return true;
 }
 
+// A constant that is not NULL: a literal, or a number with its sign.
+bool isConstant(const QList<Token> &tokens, int first, int end)
+{
+    if (end - first == 2 && (tokens[first].isOperator("-") || tokens[first].isOperator("+")))
+        ++first;
+    return end - first == 1 && tsql::isLiteral(tokens[first].kind);
+}
+
+// An item the server knows never to be NULL: a constant, or ISNULL whose replacement is one.
+bool neverNull(const QList<Token> &tokens, int first, int end)
+{
+    if (isConstant(tokens, first, end))
+        return true;
+    if (end - first < 6 || !tokens[first].isWord("ISNULL") || !tokens[first + 1].isOperator("(") ||
+        !tokens[end - 1].isOperator(")"))
+        return false;
+    int depth = 0;
+    for (int i = first + 2; i < end - 1; ++i) {
+        depth += tokens[i].isOperator("(") ? 1 : tokens[i].isOperator(")") ? -1 : 0;
+        if (depth == 0 && tokens[i].isOperator(","))
+            return isConstant(tokens, i + 1, end - 1);
+    }
+    return false;
+}
+
+// Columns of constants and of ISNULL over a constant are NOT NULL, whatever the query reads
+// from; only for a query of one SELECT, as another of a UNION may give NULL there.
+void keepConstantsNotNull(const QList<Token> &tokens, const QueryTranslator::Query &query, bool oneBlock,
+                          QList<ColumnDef> &columns)
+{
+    if (!oneBlock || query.hasStar || query.itemRanges.size() != columns.size())
+        return;
+    for (int c = 0; c < columns.size(); ++c) {
+        const auto [first, end] = query.itemRanges[c];
+        if (end > first && neverNull(tokens, first, end))
+            columns[c].nullable = false;
+    }
+}
+
 // The new table's identity column from the IDENTITY function: 8108 beside a column that copies one.
 void numberNewRows(const IdentityFunctionColumn &numbered, QList<ColumnDef> &columns, bool copiesIdentity,
                    const QString &table, int line)
@@ -250,7 +300,7 @@ void BatchExecutor::runSelectInto(const Statement &s, int into, BatchResult &res
                 const std::optional<ResolvedType> told =
                     query.hasStar ? query.starColumnTypes.value(def.name.toLower()) : query.itemTypes.value(c);
                 if (told)
-                    def.type = *told;
+                    def.type = withTypePrecision(*told);
             }
             def.colid = c + 1;
             columns << def;
@@ -258,6 +308,7 @@ void BatchExecutor::runSelectInto(const Statement &s, int into, BatchResult &res
         Catalogue catalogue = m_context.catalogue();
         copiesIdentity =
             copySourceProperties(m_context.db(), select, sourceShape(m_tree, m_tokens, s.node, catalogue), columns);
+        keepConstantsNotNull(tokens, query, m_tree.children(s.node, tsql::NodeKind::QueryBlock).size() == 1, columns);
         for (int c = 0; c < select.columnCount(); ++c)
             outputNames << select.columnName(c);
     }

@@ -19,6 +19,7 @@
 #include "platform/localdb/types/DateStorage.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
@@ -76,6 +77,35 @@ QStringList setListColumns(const QString &sql)
         itemStart = false;
     }
     return columns;
+}
+
+// Whether the word inserted or deleted at k names the trigger's table of rows (FROM inserted,
+// JOIN deleted d, FROM t, inserted, MERGE ... USING inserted), not a column of that name.
+bool namesRowsTable(const QList<Token> &in, int k, int bodyFirst)
+{
+    const Token &prev = in[k - 1];
+    if (prev.isWord("FROM") || prev.isWord("JOIN") || prev.isWord("USING"))
+        return true;
+    if (!prev.isOperator(","))
+        return false;
+    static const char *const ends[] = {"SELECT", "WHERE", "SET",     "GROUP", "ORDER", "HAVING", "VALUES",
+                                       "INTO",   "OUTPUT", "BEGIN",  "END",   "IF",    "WHILE",  "RETURN",
+                                       "PRINT",  "DECLARE", "EXEC",  "EXECUTE"};
+    int depth = 0;
+    for (int j = k - 2; j >= bodyFirst; --j) {
+        const Token &t = in[j];
+        if (t.isOperator(")"))
+            ++depth;
+        else if (t.isOperator("(") && depth-- == 0)
+            return false;
+        else if (depth > 0)
+            continue;
+        else if (t.isWord("FROM"))
+            return true;
+        else if (t.isOperator(";") || std::any_of(std::begin(ends), std::end(ends), [&](const char *w) { return t.isWord(w); }))
+            return false;
+    }
+    return false;
 }
 
 } // namespace
@@ -345,7 +375,8 @@ QList<Token> StatementTriggers::bodyTokens(const Trigger &trigger)
     for (int k = trigger.bodyFirst; k < in.size(); ++k) {
         const Token &t = in[k];
         const bool qualified = (k > 0 && in[k - 1].isOperator(".")) || (k + 1 < in.size() && in[k + 1].isOperator("."));
-        if (!qualified && (t.isWord("INSERTED") || t.isWord("DELETED"))) {
+        if (!qualified && (t.isWord("INSERTED") || t.isWord("DELETED")) && k > trigger.bodyFirst &&
+            namesRowsTable(in, k, trigger.bodyFirst)) {
             // FROM inserted [AS alias]: the table variable holding the copy, under the name written.
             out << madeToken(t, TokenKind::Variable,
                              QString::fromLatin1(t.isWord("INSERTED") ? kInsertedVariable : kDeletedVariable));

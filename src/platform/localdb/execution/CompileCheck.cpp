@@ -468,6 +468,14 @@ void nullInPlace(QList<Token> &tokens, int start, int k)
     }
 }
 
+// The NULL nullInPlace put for the name start..k as 0, for a place that takes no NULL (SUM).
+void zeroInPlace(QList<Token> &tokens, int start, int k)
+{
+    const int middle = start + (k - start) / 2;
+    if (tokens[middle].isWord("NULL"))
+        tokens[middle] = standIn(tokens[middle], QStringLiteral("0"), tsql::TokenKind::Integer);
+}
+
 // The names of a query from first in the order the server binds them: by the clause of the query
 // they stand in (FROM with its joins, WHERE, GROUP BY, HAVING, the select list, ORDER BY), those
 // of one clause as written.
@@ -713,6 +721,7 @@ QList<ServerMessage> BatchExecutor::missingColumns(const Statement &s)
     QList<int> references; // the last part of each missing column's name
     QHash<int, int> starts; // and where that name begins
     QString firstMissing;
+    bool zeroStandIns = false;
     const int listEnd = insertSourceStart(m_tokens, s);
     for (int round = 0; round < 256; ++round) {
         QString message;
@@ -730,7 +739,14 @@ QList<ServerMessage> BatchExecutor::missingColumns(const Statement &s)
             // (which the server finds when it derives the types); anything else is the run's to report.
             if ((e.message().number == 207 && references.isEmpty()) || e.message().number == 8167)
                 return {e.message()};
-            break;
+            // SUM or AVG of a stand-in NULL is 8117: the stand-ins become 0 and the rest of the
+            // missing names are looked for as before.
+            if (e.message().number != 8117 || references.isEmpty() || zeroStandIns)
+                break;
+            zeroStandIns = true;
+            for (const int k : std::as_const(references))
+                zeroInPlace(m_tokens, starts.value(k, k), k);
+            continue;
         }
         const QRegularExpressionMatch m = noColumnMessage().match(message);
         if (!m.hasMatch()) {
@@ -777,6 +793,8 @@ QList<ServerMessage> BatchExecutor::missingColumns(const Statement &s)
                 continue;
             }
             nullInPlace(m_tokens, start, k);
+            if (zeroStandIns)
+                zeroInPlace(m_tokens, start, k);
         }
         if (references.size() == before)
             break;

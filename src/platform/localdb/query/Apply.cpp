@@ -15,11 +15,41 @@
 #include "platform/localdb/ddl/DefinitionParser.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
+
+#include <sqlite3.h>
 
 namespace localdb {
 
 int enclosingSelect(const QList<Token> &tokens, int at); // QueryTranslator.cpp
+bool namesUnknownColumn(sqlite3 *db, const QString &sql); // TopClause.cpp
+
+namespace {
+
+// The count of TOP (n) that ends an APPLY's query and reads a column on the APPLY's left, taken
+// off the query: SQLite's LIMIT sees no column of an outer query, so the APPLY numbers the
+// query's rows in their order and keeps as many. Empty where there is none.
+QString takeOuterRowCount(sqlite3 *db, QString &rows, int line)
+{
+    static const QLatin1String kLimit(" LIMIT kv_top_rows((");
+    const qsizetype at = rows.lastIndexOf(kLimit);
+    if (at < 0)
+        return {};
+    const QString count = rows.mid(at + 7); // past " LIMIT "
+    if (!namesUnknownColumn(db, QStringLiteral("SELECT ") + count))
+        return {};
+    int depth = 0;
+    for (qsizetype k = at + kLimit.size() - 2; k < rows.size(); ++k) {
+        depth += rows[k] == u'(' ? 1 : rows[k] == u')' ? -1 : 0;
+        if (depth == 0 && k + 1 < rows.size()) // the LIMIT is not the query's last words
+            raise(Messages::notSupported(line, QStringLiteral("TOP of a column of an outer query")));
+    }
+    rows.truncate(at);
+    return count;
+}
+
+} // namespace
 
 QStringList QueryTranslator::selectItemNames(int select, int end)
 {
@@ -234,11 +264,13 @@ QString QueryTranslator::applyReference(int &i, int to)
     QString rows;
     QString gathered; // the rows as a JSON array of arrays, where they come so
     QString alias;
+    QString perRowCount;
     ++m_shared->applySources; // names alone inside the source are its own tables' columns
     if (m_tokens[i].isOperator("(")) {
         const int close = closingParenthesis(i, to);
         // As a query of its own: TOP and ORDER BY there pick the rows for each left row.
         rows = emitRange(i + 1, close, true, nullptr);
+        perRowCount = takeOuterRowCount(m_context.db().handle(), rows, m_tokens[i].line);
         i = close + 1;
     } else if (QString column; xmlMethodDot(i, to) >= 0 && m_tokens[xmlMethodDot(i, to) + 1].isWord("NODES")) {
         const int source = i;
@@ -292,9 +324,13 @@ QString QueryTranslator::applyReference(int &i, int to)
         names << QStringLiteral("kv_c%1").arg(c);
         exact << QStringLiteral("kv_json_exact(kv_c%1)").arg(c);
     }
+    const QString kept = perRowCount.isEmpty() ? QStringLiteral("kv_apply")
+                                               : QStringLiteral("(SELECT *, row_number() OVER () AS kv_rn FROM "
+                                                                "kv_apply) WHERE kv_rn <= ") +
+                                                     perRowCount;
     if (gathered.isEmpty())
-        gathered = QStringLiteral("(WITH kv_apply(%1) AS (%2) SELECT json_group_array(json_array(%3)) FROM kv_apply)")
-                       .arg(names.join(QStringLiteral(", ")), rows, exact.join(QStringLiteral(", ")));
+        gathered = QStringLiteral("(WITH kv_apply(%1) AS (%2) SELECT json_group_array(json_array(%3)) FROM %4)")
+                       .arg(names.join(QStringLiteral(", ")), rows, exact.join(QStringLiteral(", ")), kept);
     gathered = QStringLiteral("json_each(") + gathered + u')';
     return (outer ? QStringLiteral("LEFT JOIN ") : QStringLiteral("JOIN ")) + gathered + QStringLiteral(" AS ") +
            sqliteIdentifier(alias) + (outer ? QStringLiteral(" ON 1") : QString());

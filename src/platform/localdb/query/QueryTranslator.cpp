@@ -1177,7 +1177,8 @@ QString QueryTranslator::itemName(int from, int to, int *exprEnd)
         }
     }
     // A plain column reference: its last part.
-    bool simple = m_tokens[from].isNamePart() && niladic(m_tokens[from].text).isEmpty();
+    bool simple =
+        m_tokens[from].isNamePart() && !m_tokens[from].isWord("NULL") && niladic(m_tokens[from].text).isEmpty();
     for (int k = from + 1; simple && k < to; k += 2)
         simple = m_tokens[k].isOperator(".") && k + 1 < to && m_tokens[k + 1].isNamePart();
     if (simple && (n % 2) == 1)
@@ -1553,7 +1554,10 @@ void QueryTranslator::emitSelect(EmitState &e, int &i)
         if (e.depth == 0) {
             const Token &top = m_tokens[i];
             e.limit = topLimit(i, e.from, to);
-            if (m_shared->applySources > 0) // the query of an APPLY, run for each row on its left
+            // The query of an APPLY, run for each row on its left: a count of rows that reads a
+            // column on the left is applied by the APPLY itself (applyReference), a share or the
+            // ties are not.
+            if (m_shared->applySources > 0 && e.limit.contains(QLatin1String("SELECT")))
                 refuseOuterColumnLimit(top, e.limit);
         } else
             e.scopes.last().limit = subqueryTopLimit(i, selectAt, subqueryEnd(selectAt, to));

@@ -163,7 +163,7 @@ QString QueryTranslator::tableFunctionQuery(const ObjectInfo &function, int &i, 
         };
         if (given) {
             sql = argument(caller, arguments[p].first, arguments[p].second);
-        } else if (parameter.defaultToken >= 0) {
+        } else if (parameter.defaultToken >= 0 && p < arguments.size()) { // DEFAULT: left out, it is 313
             int end = parameter.defaultToken + 1;
             if (tokens[parameter.defaultToken].isOperator("-") || tokens[parameter.defaultToken].isOperator("+"))
                 ++end;

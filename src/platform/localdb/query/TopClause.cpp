@@ -30,6 +30,8 @@ std::pair<int, bool> rowsEnd(const QList<Token> &tokens, int from, int to)
     return end;
 }
 
+} // namespace
+
 // Whether SQLite finds a column it does not know in sql: one of an outer query.
 bool namesUnknownColumn(sqlite3 *db, const QString &sql)
 {
@@ -39,8 +41,6 @@ bool namesUnknownColumn(sqlite3 *db, const QString &sql)
     sqlite3_finalize(q);
     return unknown;
 }
-
-} // namespace
 
 QString QueryTranslator::subqueryTopLimit(int &i, int selectAt, int end)
 {
