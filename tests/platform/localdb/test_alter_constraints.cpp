@@ -323,6 +323,34 @@ const QueryCase kCases[] = {
      2,
      "The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for the object name 'dbo.Emp' "
      "and the index name 'UQ_Emp_dept'. The duplicate key value is (1)."},
+    {"a column added with its own FOREIGN KEY refuses a new row whose value has no parent",
+     "ALTER TABLE Emp ADD home int NULL CONSTRAINT FK_Emp_home REFERENCES Dept (id)\nINSERT INTO Emp VALUES (3, 1, 5, 9)",
+     {"msg 3621/0: The statement has been terminated."},
+     547,
+     2,
+     "The INSERT statement conflicted with the FOREIGN KEY constraint \"FK_Emp_home\". The conflict occurred in "
+     "database \"KovraTest\", table \"dbo.Dept\", column 'id'."},
+    {"a column added with a DEFAULT and a CHECK the default breaks is not added",
+     "ALTER TABLE Emp ADD grade int NOT NULL CONSTRAINT DF_Emp_grade DEFAULT 0 CONSTRAINT CK_Emp_grade CHECK (grade > 0)"
+     "\nSELECT COL_LENGTH('Emp', 'grade') AS len",
+     {"cols len", "row NULL"},
+     547,
+     1,
+     "The ALTER TABLE statement conflicted with the CHECK constraint \"CK_Emp_grade\". The conflict occurred in "
+     "database \"KovraTest\", table \"dbo.Emp\", column 'grade'."},
+    {"a UNIQUE column added last in its statement finds the rows' NULLs duplicates",
+     "ALTER TABLE Emp ADD code char(2) NULL CONSTRAINT UQ_Emp_code UNIQUE",
+     {"msg 1750/16: Could not create constraint or index. See previous errors."},
+     1505,
+     1,
+     "The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for the object name 'dbo.Emp' "
+     "and the index name 'UQ_Emp_code'. The duplicate key value is (<NULL>)."},
+    {"a column added under a name the table has, in any case, is 2705",
+     "ALTER TABLE Emp ADD extra int NULL, Pay int NULL",
+     {},
+     2705,
+     1,
+     "Column names in each table must be unique. Column name 'Pay' in table 'Emp' is specified more than once."},
     {"a default whose name is taken is 2714, then 1750",
      "ALTER TABLE Emp ADD CONSTRAINT DF_Emp_pay DEFAULT 0 FOR pay\nALTER TABLE Emp ADD CONSTRAINT DF_Emp_pay DEFAULT 0 "
      "FOR dept",

@@ -25,6 +25,10 @@ const QueryCase kCases[] = {
      "CREATE TABLE U (id int)\nINSERT INTO U VALUES (1)\nALTER TABLE U ADD ts timestamp NOT NULL\n"
      "SELECT COUNT(DISTINCT T.ts) AS versions, MAX(IIF(U.ts = @@DBTS, 1, 0)) AS last FROM T CROSS JOIN U",
      {"cols versions,last", "row 2,1"}},
+    {"a rowversion column is NOT NULL unless declared NULL",
+     "CREATE TABLE T (id int, ts rowversion)\nCREATE TABLE U (id int, ts timestamp NULL)\n"
+     "SELECT OBJECT_NAME(object_id) AS t, is_nullable FROM sys.columns WHERE name = 'ts' ORDER BY t",
+     {"cols t,is_nullable", "row T,0", "row U,1"}},
     {"a value written into a rowversion column is refused: 273 for INSERT",
      "CREATE TABLE T (id int, ts timestamp)\nINSERT INTO T (id, ts) VALUES (1, 0x01)", {}, 273, 2,
      "Cannot insert an explicit value into a timestamp column. Use INSERT with a column list to exclude the timestamp "

@@ -797,9 +797,11 @@ void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &
     tx.commit();
 }
 
-ColumnDef DdlExecutor::addedColumn(DefinitionParser &p, int &i, const ComputedSource &table)
+ColumnDef DdlExecutor::addedColumn(DefinitionParser &p, int &i, const ComputedSource &table,
+                                   QList<TableConstraint> *constraints)
 {
     const Token &first = p.at(i);
+    const qsizetype before = p.constraints().size();
     p.acceptExpressions();
     QList<ColumnDef> added{p.column(i, 0)};
     translateDefaults(m_context, m_tokens, added);
@@ -807,8 +809,10 @@ ColumnDef DdlExecutor::addedColumn(DefinitionParser &p, int &i, const ComputedSo
     const ColumnDef &c = added.first();
     if (c.identity)
         raise(Messages::notSupported(first.line, QStringLiteral("ALTER TABLE ADD of an IDENTITY column")));
-    if (!p.constraints().isEmpty())
+    if (p.constraints().size() > before && !constraints)
         raise(Messages::notSupported(first.line, QStringLiteral("ALTER TABLE ADD of a column with a constraint")));
+    if (constraints)
+        *constraints = p.constraints().mid(before);
     return c;
 }
 
@@ -834,13 +838,25 @@ bool needsValue(const ColumnDef &c)
 
 } // namespace
 
-void DdlExecutor::addColumn(DefinitionParser &p, int &i, const ObjectInfo &table)
+QList<TableConstraint> DdlExecutor::addColumn(DefinitionParser &p, int &i, const ObjectInfo &table)
 {
     const int line = p.at(i).line;
     Catalogue cat = m_context.catalogue();
     const QString stored = QStringLiteral("main.t_%1").arg(table.id);
-    const ColumnDef c =
-        addedColumn(p, i, {QStringLiteral("[%1].[%2]").arg(cat.schemaName(table.uid), table.name), stored});
+    QList<TableConstraint> constraints;
+    const ColumnDef c = addedColumn(
+        p, i, {QStringLiteral("[%1].[%2]").arg(cat.schemaName(table.uid), table.name), stored}, &constraints);
+    for (const ColumnDef &e : cat.columns(table.id)) {
+        if (e.name.compare(c.name, Qt::CaseInsensitive) == 0) {
+            ServerMessage repeated = Messages::error(
+                2705, 16, line,
+                QStringLiteral("Column names in each table must be unique. Column name '%1' in table '%2' is "
+                               "specified more than once.")
+                    .arg(c.name, table.name));
+            repeated.state = 4;
+            raise(repeated);
+        }
+    }
     const QString errorName =
         QStringLiteral("%1.%2.%3").arg(m_context.database(), cat.schemaName(table.uid), table.name);
     if (c.type.type->xtype == 189) {
@@ -851,7 +867,7 @@ void DdlExecutor::addColumn(DefinitionParser &p, int &i, const ObjectInfo &table
     }
     if (needsValue(c)) {
         addRequiredColumn(c, table, errorName, line);
-        return;
+        return constraints;
     }
     cat.addColumn(table.id, c);
     recordDefaults(table, {c}, line);
@@ -860,6 +876,7 @@ void DdlExecutor::addColumn(DefinitionParser &p, int &i, const ObjectInfo &table
     else
         m_context.db().exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(stored, columnSql(c, false, errorName)));
     fillAddedColumn(stored, c);
+    return constraints;
 }
 
 // A NOT NULL column without a DEFAULT goes into an empty table only (4901): SQLite adds it
@@ -1005,19 +1022,22 @@ void DdlExecutor::alterTable(const Statement &s)
 void DdlExecutor::alterTableAdd(DefinitionParser &p, int &i, const Statement &s, const ObjectInfo &table,
                                 Catalogue &cat, ConstraintAlteration &alteration, ExistingRows rows)
 {
+    // A key is an index SQLite adds to the table as it is; a CHECK or FOREIGN KEY a clause of the
+    // table's definition.
+    const auto add = [&](const TableConstraint &c) {
+        if (c.kind != ConstraintKind::PrimaryKey && c.kind != ConstraintKind::Unique)
+            alteration.add(c, rows);
+        else
+            ConstraintDdl(m_context, m_tokens, table, cat.columns(table.id)).addKey(c);
+    };
     for (;;) {
         if (startsConstraint(p, i)) {
-            // A key is an index SQLite adds to the table as it is; a CHECK or FOREIGN KEY a
-            // clause of the table's definition.
-            const TableConstraint c = readConstraint(p, i, QString());
-            if (c.kind != ConstraintKind::PrimaryKey && c.kind != ConstraintKind::Unique)
-                alteration.add(c, rows);
-            else
-                ConstraintDdl(m_context, m_tokens, table, cat.columns(table.id)).addKey(c);
+            add(readConstraint(p, i, QString()));
         } else if (p.at(i).isWord("CONSTRAINT") || p.at(i).isWord("DEFAULT")) {
             alteration.addDefault(p, i);
         } else {
-            addColumn(p, i, table);
+            for (const TableConstraint &c : addColumn(p, i, table))
+                add(c);
         }
         if (!(i < s.end && m_tokens[i].isOperator(",")))
             return;
