@@ -85,6 +85,23 @@ QSet<QString> changedNames(const tsql::SyntaxTree &tree, const QList<Token> &tok
     return names;
 }
 
+// A batch or module creates each temporary table once: a second CREATE TABLE of the name, after a
+// DROP or in another branch as well, is 2714 when it is compiled, before any statement runs.
+void checkTemporaryTablesCreatedOnce(const QList<Token> &tokens, const QList<const Statement *> &all)
+{
+    QSet<QString> created;
+    for (const Statement *s : all) {
+        if (s->kind != Statement::Create || s->end - s->first < 3 || !tokens[s->first + 1].isWord("TABLE"))
+            continue;
+        const Token &name = tokens[s->first + 2];
+        if (!TempTables::isTemporary(name.value()))
+            continue;
+        const QString key = name.value().toLower();
+        if (created.contains(key))
+            raise(Messages::objectExists(name.line, name.value(), Messages::NewObject::Table));
+        created.insert(key);
+    }
+}
 
 } // namespace
 
@@ -92,6 +109,7 @@ void BatchExecutor::checkDeclaredOnce(const QList<Statement> &statements, const 
 {
     QList<const Statement *> all;
     flatten(statements, all);
+    checkTemporaryTablesCreatedOnce(m_tokens, all);
     // Where the names of DECLARE statements stand: the first word, and each one after a comma
     // outside parentheses.
     QSet<int> declarations;
