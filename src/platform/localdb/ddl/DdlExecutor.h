@@ -55,6 +55,9 @@ public:
     // sp_refreshview: the view's columns in syscolumns read again from its query, as CREATE reads
     // them (ModuleColumns.cpp).
     static void refreshViewColumns(ExecutionContext &context, const ObjectInfo &view, int line);
+    // UPDATE STATISTICS table [name | (name, ...)] [WITH ...] (IndexDrop.cpp): checked, then nothing
+    // to do, as the engine keeps no statistics; a table or statistics it cannot find are refused.
+    void updateStatistics(const Statement &s);
 
 private:
     void defineModule(const Statement &s);
