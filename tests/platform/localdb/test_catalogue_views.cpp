@@ -482,6 +482,16 @@ const QueryCase kCatalogueViewCases[] = {
      1,
      "Keyword or statement option 'UPDATE STATISTICS of statistics other than an index's' is not supported in this "
      "version of SQL Server."},
+    {"ALTER TABLE SET (LOCK_ESCALATION = TABLE) keeps the escalation sys.tables shows",
+     "ALTER TABLE dbo.Orders SET (LOCK_ESCALATION = TABLE)\n"
+     "SELECT lock_escalation, lock_escalation_desc FROM sys.tables WHERE name = 'Orders'",
+     {"cols lock_escalation,lock_escalation_desc", "row 0,TABLE"}},
+    {"ALTER TABLE SET of another lock escalation is refused by name",
+     "ALTER TABLE Orders SET (LOCK_ESCALATION = AUTO)",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'ALTER TABLE SET' is not supported in this version of SQL Server."},
     {"ALTER INDEX DISABLE is refused by name",
      "ALTER INDEX UQ_Orders_code ON dbo.Orders DISABLE",
      {},

@@ -957,6 +957,24 @@ void DdlExecutor::addColumnWithExpressionDefault(const ColumnDef &c, const QStri
     text.save();
 }
 
+namespace {
+
+// SET (LOCK_ESCALATION = TABLE) at i, as the database designer's change scripts write it.
+bool setsTableLockEscalation(const DefinitionParser &p, int i)
+{
+    static const char *const words[] = {"SET", "(", "LOCK_ESCALATION", "=", "TABLE", ")"};
+    for (const char *word : words) {
+        if (p.atEnd(i))
+            return false;
+        const Token &t = p.at(i++);
+        if (!(t.isWord(word) || t.isOperator(word)))
+            return false;
+    }
+    return p.atEnd(i);
+}
+
+} // namespace
+
 // ALTER TABLE name [WITH CHECK | WITH NOCHECK] ADD column | constraint [, ...], ALTER COLUMN,
 // CHECK | NOCHECK CONSTRAINT ALL | name [, ...], DROP [COLUMN | CONSTRAINT] [IF EXISTS] name [, ...]
 // and ENABLE | DISABLE TRIGGER.
@@ -1011,6 +1029,8 @@ void DdlExecutor::alterTable(const Statement &s)
         dropItems(p, i, *table, cat, alteration);
     } else if (action.isWord("ENABLE") || action.isWord("DISABLE")) {
         alterTableTriggers(p, i, *table);
+    } else if (setsTableLockEscalation(p, i)) {
+        i += 6; // SET (LOCK_ESCALATION = TABLE): the escalation sys.tables shows for every table
     } else {
         raise(Messages::notSupported(action.line, QStringLiteral("ALTER TABLE ") + action.text.toUpper()));
     }
