@@ -345,6 +345,12 @@ const QueryCase kCases[] = {
      1,
      "The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for the object name 'dbo.Emp' "
      "and the index name 'UQ_Emp_code'. The duplicate key value is (<NULL>)."},
+    {"a CHECK declared with an added column that reads another column is 8141",
+     "ALTER TABLE Emp ADD bonus int NULL CONSTRAINT CK_Emp_bonus CHECK (bonus < pay)",
+     {},
+     8141,
+     1,
+     "Column CHECK constraint for column 'bonus' references another column, table 'Emp'."},
     {"a column added under a name the table has, in any case, is 2705",
      "ALTER TABLE Emp ADD extra int NULL, Pay int NULL",
      {},

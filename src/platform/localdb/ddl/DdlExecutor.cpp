@@ -857,6 +857,8 @@ QList<TableConstraint> DdlExecutor::addColumn(DefinitionParser &p, int &i, const
             raise(repeated);
         }
     }
+    // The column's own constraints as CREATE TABLE checks them (8141, 8111), among the table's columns.
+    ConstraintDdl::checkDeclarations(m_tokens, table.name, cat.columns(table.id) << c, constraints, line);
     const QString errorName =
         QStringLiteral("%1.%2.%3").arg(m_context.database(), cat.schemaName(table.uid), table.name);
     if (c.type.type->xtype == 189) {
