@@ -1146,7 +1146,8 @@ void DdlExecutor::refuseReadColumn(const ObjectInfo &table, const QString &colum
                                    bool defaultsStay)
 {
     QList<ServerMessage> dependents;
-    for (const StoredConstraint &c : ConstraintCatalogue(m_context.db()).ofTable(table.id)) {
+    ConstraintCatalogue constraints(m_context.db());
+    for (const StoredConstraint &c : constraints.ofTable(table.id)) {
         if (defaultsStay && c.kind == QLatin1String("D"))
             continue;
         const bool index = c.kind == QLatin1String("UX") || c.kind == QLatin1String("IX");
@@ -1155,6 +1156,12 @@ void DdlExecutor::refuseReadColumn(const ObjectInfo &table, const QString &colum
             dependents << Messages::error(5074, 16, line,
                                           QStringLiteral("The %1 '%2' is dependent on column '%3'.")
                                               .arg(QLatin1String(index ? "index" : "object"), c.name, column));
+    }
+    // The foreign keys of other tables that reference the column hold on to it too.
+    for (const StoredConstraint &f : constraints.referencing(table.id)) {
+        if (f.referencedColumns.contains(column, Qt::CaseInsensitive))
+            dependents << Messages::error(
+                5074, 16, line, QStringLiteral("The object '%1' is dependent on column '%2'.").arg(f.name, column));
     }
     for (const QString &computed : computedReaders(table.id, column))
         dependents << Messages::error(
