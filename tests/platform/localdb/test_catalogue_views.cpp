@@ -493,6 +493,28 @@ const QueryCase kCatalogueViewCases[] = {
      "ALTER INDEX ALL ON Orders REBUILD WITH (FILLFACTOR = 90)\nALTER INDEX [PK_Orders] ON Orders REORGANIZE\n"
      "SELECT name, index_id, is_disabled FROM sys.indexes WHERE object_id = OBJECT_ID('Orders') ORDER BY index_id",
      {"cols name,index_id,is_disabled", "row PK_Orders,1,0", "row UQ_Orders_code,2,0", "row IX_amount,3,0"}},
+    {"UPDATE STATISTICS of a table, of its keys' and indexes' statistics, with options, changes nothing",
+     "CREATE INDEX IX_amount ON dbo.Orders (amount)\nUPDATE STATISTICS Orders\n"
+     "UPDATE STATISTICS dbo.Orders (PK_Orders, IX_amount) WITH FULLSCAN\nUPDATE STATISTICS Orders UQ_Orders_code\n"
+     "SELECT COUNT(*) AS n FROM sys.indexes WHERE object_id = OBJECT_ID('Orders')",
+     {"cols n", "row 3"}},
+    {"UPDATE STATISTICS of statistics that are no index's is refused by name",
+     "UPDATE STATISTICS Orders ST_none",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'UPDATE STATISTICS of statistics other than an index's' is not supported in this "
+     "version of SQL Server."},
+    {"ALTER TABLE SET (LOCK_ESCALATION = TABLE) keeps the escalation sys.tables shows",
+     "ALTER TABLE dbo.Orders SET (LOCK_ESCALATION = TABLE)\n"
+     "SELECT lock_escalation, lock_escalation_desc FROM sys.tables WHERE name = 'Orders'",
+     {"cols lock_escalation,lock_escalation_desc", "row 0,TABLE"}},
+    {"ALTER TABLE SET of another lock escalation is refused by name",
+     "ALTER TABLE Orders SET (LOCK_ESCALATION = AUTO)",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'ALTER TABLE SET' is not supported in this version of SQL Server."},
     {"ALTER INDEX DISABLE is refused by name",
      "ALTER INDEX UQ_Orders_code ON dbo.Orders DISABLE",
      {},

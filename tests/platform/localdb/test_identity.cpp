@@ -30,6 +30,10 @@ const QueryCase kCases[] = {
      "IIF(MIN_ACTIVE_ROWVERSION() = CAST(CAST(@@DBTS AS bigint) + 1 AS binary(8)), 1, 0) AS next, COUNT(*) AS below, "
      "DATALENGTH(MIN_ACTIVE_ROWVERSION()) AS bytes FROM T WHERE ts < MIN_ACTIVE_ROWVERSION()",
      {"cols next,below,bytes", "row 1,2,8"}},
+    {"a rowversion column is NOT NULL unless declared NULL",
+     "CREATE TABLE T (id int, ts rowversion)\nCREATE TABLE U (id int, ts timestamp NULL)\n"
+     "SELECT OBJECT_NAME(object_id) AS t, is_nullable FROM sys.columns WHERE name = 'ts' ORDER BY t",
+     {"cols t,is_nullable", "row T,0", "row U,1"}},
     {"a value written into a rowversion column is refused: 273 for INSERT",
      "CREATE TABLE T (id int, ts timestamp)\nINSERT INTO T (id, ts) VALUES (1, 0x01)", {}, 273, 2,
      "Cannot insert an explicit value into a timestamp column. Use INSERT with a column list to exclude the timestamp "

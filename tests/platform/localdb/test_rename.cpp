@@ -83,6 +83,13 @@ const QueryCase kCases[] = {
      "ERROR_SEVERITY() AS s, ERROR_PROCEDURE() AS p, ERROR_MESSAGE() AS m\nEND CATCH",
      {"cols n,s,p,m",
       "row 15248,11,sp_rename,Either the parameter @objname is ambiguous or the claimed @objtype (COLUMN) is wrong."}},
+    {"a column that is not there is 15248 though the new name is another column's",
+     "EXEC sp_rename 'Dept.nosuch', 'code', 'COLUMN'",
+     {},
+     15248,
+     1,
+     "Either the parameter @objname is ambiguous or the claimed @objtype (COLUMN) is wrong.",
+     "sp_rename"},
     {"a new name another object has is 15335",
      "BEGIN TRY\n  EXEC sp_rename 'Dept', 'Emp'\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS n, "
      "ERROR_SEVERITY() AS s, ERROR_PROCEDURE() AS p, ERROR_MESSAGE() AS m\nEND CATCH",

@@ -152,6 +152,14 @@ const QueryCase kKeptViewColumnCases[] = {
      "CREATE TABLE T (a int, b int)\nINSERT T VALUES (1, 2)\nEXEC('CREATE VIEW v AS SELECT * FROM T')\n"
      "ALTER TABLE T DROP COLUMN b\nEXEC sp_refreshview v\nSELECT * FROM v",
      {"(1 rows)", "cols a", "row 1"}},
+    {"sp_refreshview of a view whose query names a dropped column is 207 and leaves the view's columns as they were",
+     "CREATE TABLE T (a int, b int)\nEXEC('CREATE VIEW v AS SELECT a, b FROM T')\nALTER TABLE T DROP COLUMN b\n"
+     "EXEC sp_refreshview 'v'\nSELECT COUNT(*) AS n FROM sys.columns WHERE object_id = OBJECT_ID('v')",
+     {"cols n", "row 2"},
+     207,
+     4,
+     "Invalid column name 'b'.",
+     "sp_refreshsqlmodule_internal"},
     {"sp_refreshview of a name that is no object is 15165",
      "EXEC sp_refreshview 'Nothing'",
      {},

@@ -41,7 +41,7 @@ void skipParenthesised(const DefinitionParser &p, int &i)
 // of the key's columns are kept for the catalogue views; options and storage change no result.
 void readKey(const DefinitionParser &p, int &i, TableConstraint &c, const QString &column)
 {
-    if (p.at(i).isWord("CLUSTERED") || p.at(i).isWord("NONCLUSTERED"))
+    if (!p.atEnd(i) && (p.at(i).isWord("CLUSTERED") || p.at(i).isWord("NONCLUSTERED")))
         c.layout = p.at(i++).isWord("CLUSTERED") ? KeyLayout::Clustered : KeyLayout::Nonclustered;
     if (!p.atEnd(i) && p.at(i).isOperator("("))
         c.columns = keyColumns(p, i, &c.keyOrder);

@@ -799,9 +799,11 @@ void DdlExecutor::createTable(const QStringList &parts, const QList<ColumnDef> &
     tx.commit();
 }
 
-ColumnDef DdlExecutor::addedColumn(DefinitionParser &p, int &i, const ComputedSource &table)
+ColumnDef DdlExecutor::addedColumn(DefinitionParser &p, int &i, const ComputedSource &table,
+                                   QList<TableConstraint> *constraints)
 {
     const Token &first = p.at(i);
+    const qsizetype before = p.constraints().size();
     p.acceptExpressions();
     QList<ColumnDef> added{p.column(i, 0)};
     translateDefaults(m_context, m_tokens, added);
@@ -809,8 +811,10 @@ ColumnDef DdlExecutor::addedColumn(DefinitionParser &p, int &i, const ComputedSo
     const ColumnDef &c = added.first();
     if (c.identity)
         raise(Messages::notSupported(first.line, QStringLiteral("ALTER TABLE ADD of an IDENTITY column")));
-    if (!p.constraints().isEmpty())
+    if (p.constraints().size() > before && !constraints)
         raise(Messages::notSupported(first.line, QStringLiteral("ALTER TABLE ADD of a column with a constraint")));
+    if (constraints)
+        *constraints = p.constraints().mid(before);
     return c;
 }
 
@@ -836,13 +840,28 @@ bool needsValue(const ColumnDef &c)
 
 } // namespace
 
-void DdlExecutor::addColumn(DefinitionParser &p, int &i, const ObjectInfo &table)
+QList<TableConstraint> DdlExecutor::addColumn(DefinitionParser &p, int &i, const ObjectInfo &table)
 {
     const int line = p.at(i).line;
     Catalogue cat = m_context.catalogue();
     const QString stored = QStringLiteral("main.t_%1").arg(table.id);
-    const ColumnDef c =
-        addedColumn(p, i, {QStringLiteral("[%1].[%2]").arg(cat.schemaName(table.uid), table.name), stored, table.name});
+    QList<TableConstraint> constraints;
+    const ColumnDef c = addedColumn(
+        p, i, {QStringLiteral("[%1].[%2]").arg(cat.schemaName(table.uid), table.name), stored, table.name},
+        &constraints);
+    for (const ColumnDef &e : cat.columns(table.id)) {
+        if (e.name.compare(c.name, Qt::CaseInsensitive) == 0) {
+            ServerMessage repeated = Messages::error(
+                2705, 16, line,
+                QStringLiteral("Column names in each table must be unique. Column name '%1' in table '%2' is "
+                               "specified more than once.")
+                    .arg(c.name, table.name));
+            repeated.state = 4;
+            raise(repeated);
+        }
+    }
+    // The column's own constraints as CREATE TABLE checks them (8141, 8111), among the table's columns.
+    ConstraintDdl::checkDeclarations(m_tokens, table.name, cat.columns(table.id) << c, constraints, line);
     const QString errorName =
         QStringLiteral("%1.%2.%3").arg(m_context.database(), cat.schemaName(table.uid), table.name);
     if (c.type.type->xtype == 189) {
@@ -853,7 +872,7 @@ void DdlExecutor::addColumn(DefinitionParser &p, int &i, const ObjectInfo &table
     }
     if (needsValue(c)) {
         addRequiredColumn(c, table, errorName, line);
-        return;
+        return constraints;
     }
     cat.addColumn(table.id, c);
     recordDefaults(table, {c}, line);
@@ -862,6 +881,7 @@ void DdlExecutor::addColumn(DefinitionParser &p, int &i, const ObjectInfo &table
     else
         m_context.db().exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(stored, columnSql(c, false, errorName)));
     fillAddedColumn(stored, c);
+    return constraints;
 }
 
 // A NOT NULL column without a DEFAULT goes into an empty table only (4901): SQLite adds it
@@ -942,6 +962,24 @@ void DdlExecutor::addColumnWithExpressionDefault(const ColumnDef &c, const QStri
     text.save();
 }
 
+namespace {
+
+// SET (LOCK_ESCALATION = TABLE) at i, as the database designer's change scripts write it.
+bool setsTableLockEscalation(const DefinitionParser &p, int i)
+{
+    static const char *const words[] = {"SET", "(", "LOCK_ESCALATION", "=", "TABLE", ")"};
+    for (const char *word : words) {
+        if (p.atEnd(i))
+            return false;
+        const Token &t = p.at(i++);
+        if (!(t.isWord(word) || t.isOperator(word)))
+            return false;
+    }
+    return p.atEnd(i);
+}
+
+} // namespace
+
 // ALTER TABLE name [WITH CHECK | WITH NOCHECK] ADD column | constraint [, ...], ALTER COLUMN,
 // CHECK | NOCHECK CONSTRAINT ALL | name [, ...], DROP [COLUMN | CONSTRAINT] [IF EXISTS] name [, ...]
 // and ENABLE | DISABLE TRIGGER.
@@ -996,6 +1034,8 @@ void DdlExecutor::alterTable(const Statement &s)
         dropItems(p, i, *table, cat, alteration);
     } else if (action.isWord("ENABLE") || action.isWord("DISABLE")) {
         alterTableTriggers(p, i, *table);
+    } else if (setsTableLockEscalation(p, i)) {
+        i += 6; // SET (LOCK_ESCALATION = TABLE): the escalation sys.tables shows for every table
     } else {
         raise(Messages::notSupported(action.line, QStringLiteral("ALTER TABLE ") + action.text.toUpper()));
     }
@@ -1007,19 +1047,22 @@ void DdlExecutor::alterTable(const Statement &s)
 void DdlExecutor::alterTableAdd(DefinitionParser &p, int &i, const Statement &s, const ObjectInfo &table,
                                 Catalogue &cat, ConstraintAlteration &alteration, ExistingRows rows)
 {
+    // A key is an index SQLite adds to the table as it is; a CHECK or FOREIGN KEY a clause of the
+    // table's definition.
+    const auto add = [&](const TableConstraint &c) {
+        if (c.kind != ConstraintKind::PrimaryKey && c.kind != ConstraintKind::Unique)
+            alteration.add(c, rows);
+        else
+            ConstraintDdl(m_context, m_tokens, table, cat.columns(table.id)).addKey(c);
+    };
     for (;;) {
         if (startsConstraint(p, i)) {
-            // A key is an index SQLite adds to the table as it is; a CHECK or FOREIGN KEY a
-            // clause of the table's definition.
-            const TableConstraint c = readConstraint(p, i, QString());
-            if (c.kind != ConstraintKind::PrimaryKey && c.kind != ConstraintKind::Unique)
-                alteration.add(c, rows);
-            else
-                ConstraintDdl(m_context, m_tokens, table, cat.columns(table.id)).addKey(c);
+            add(readConstraint(p, i, QString()));
         } else if (p.at(i).isWord("CONSTRAINT") || p.at(i).isWord("DEFAULT")) {
             alteration.addDefault(p, i);
         } else {
-            addColumn(p, i, table);
+            for (const TableConstraint &c : addColumn(p, i, table))
+                add(c);
         }
         if (!(i < s.end && m_tokens[i].isOperator(",")))
             return;
@@ -1106,7 +1149,8 @@ void DdlExecutor::refuseReadColumn(const ObjectInfo &table, const QString &colum
                                    bool defaultsStay)
 {
     QList<ServerMessage> dependents;
-    for (const StoredConstraint &c : ConstraintCatalogue(m_context.db()).ofTable(table.id)) {
+    ConstraintCatalogue constraints(m_context.db());
+    for (const StoredConstraint &c : constraints.ofTable(table.id)) {
         if (defaultsStay && c.kind == QLatin1String("D"))
             continue;
         const bool index = c.kind == QLatin1String("UX") || c.kind == QLatin1String("IX");
@@ -1115,6 +1159,12 @@ void DdlExecutor::refuseReadColumn(const ObjectInfo &table, const QString &colum
             dependents << Messages::error(5074, 16, line,
                                           QStringLiteral("The %1 '%2' is dependent on column '%3'.")
                                               .arg(QLatin1String(index ? "index" : "object"), c.name, column));
+    }
+    // The foreign keys of other tables that reference the column hold on to it too.
+    for (const StoredConstraint &f : constraints.referencing(table.id)) {
+        if (f.referencedColumns.contains(column, Qt::CaseInsensitive))
+            dependents << Messages::error(
+                5074, 16, line, QStringLiteral("The object '%1' is dependent on column '%2'.").arg(f.name, column));
     }
     for (const QString &computed : computedReaders(table.id, column))
         dependents << Messages::error(

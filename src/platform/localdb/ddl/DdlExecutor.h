@@ -55,6 +55,9 @@ public:
     // sp_refreshview: the view's columns in syscolumns read again from its query, as CREATE reads
     // them (ModuleColumns.cpp).
     static void refreshViewColumns(ExecutionContext &context, const ObjectInfo &view, int line);
+    // UPDATE STATISTICS table [name | (name, ...)] [WITH ...] (IndexDrop.cpp): checked, then nothing
+    // to do, as the engine keeps no statistics; a table or statistics it cannot find are refused.
+    void updateStatistics(const Statement &s);
 
 private:
     void defineModule(const Statement &s);
@@ -81,10 +84,13 @@ private:
     QList<ColumnDef> moduleColumns(const Statement &s, const ModuleHeader &h);
     void createTable(const Statement &s, bool checkOnly);
     void addColumnWithExpressionDefault(const ColumnDef &c, const QString &stored, const QString &errorName, int line);
-    void addColumn(DefinitionParser &p, int &i, const ObjectInfo &table);
+    // Adds the column at i and answers the constraints written with it, for the caller to add
+    // once the column has its values; 2705 for a name the table has.
+    QList<TableConstraint> addColumn(DefinitionParser &p, int &i, const ObjectInfo &table);
     // The column at i as ALTER TABLE ADD takes it: 40517 for what it cannot add to rows already
-    // there (IDENTITY, NOT NULL without DEFAULT, a constraint).
-    ColumnDef addedColumn(DefinitionParser &p, int &i, const ComputedSource &table);
+    // there (IDENTITY; a constraint where constraints is null). Its constraints go to constraints.
+    ColumnDef addedColumn(DefinitionParser &p, int &i, const ComputedSource &table,
+                          QList<TableConstraint> *constraints = nullptr);
     // ALTER TABLE #name ADD column [, ...]: columns only, as the table keeps no catalogue entry.
     void alterTempTable(DefinitionParser &p, int i, const Statement &s, const QString &name, int line);
     // Gives the rows a table has the value a column added to it starts with: NULL for a nullable

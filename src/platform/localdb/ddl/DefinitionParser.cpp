@@ -372,9 +372,9 @@ ColumnDef DefinitionParser::column(int &i, int colid)
         }
         ++i;
     }
-    // A sysname column, or one of an alias type declared NOT NULL, does not take NULL unless it
-    // says so.
-    if (((c.type.type && c.type.type->xusertype == 256) || typeNotNull) && !saysNull)
+    // A sysname or timestamp column, or one of an alias type declared NOT NULL, does not take NULL
+    // unless it says so.
+    if (((c.type.type && (c.type.type->xusertype == 256 || c.type.type->xtype == 189)) || typeNotNull) && !saysNull)
         c.nullable = false;
     c.saysNull = saysNull;
     return c;

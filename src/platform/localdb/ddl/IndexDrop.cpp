@@ -95,6 +95,36 @@ void DdlExecutor::alterIndex(const Statement &s)
         raise(Messages::notSupported(indexName.line, QStringLiteral("ALTER INDEX of an index the table does not have")));
 }
 
+void DdlExecutor::updateStatistics(const Statement &s)
+{
+    DefinitionParser p(m_tokens, s.end);
+    int i = s.first + 2;
+    const Token &tableToken = p.at(i);
+    const auto table = m_context.catalogue().resolve(p.name(i));
+    if (!table || table->xtype != QLatin1String("U"))
+        raise(Messages::notSupported(tableToken.line, QStringLiteral("UPDATE STATISTICS of an object that is not a "
+                                                                     "user table")));
+    QList<const Token *> names;
+    const bool listed = !p.atEnd(i) && p.at(i).isOperator("(");
+    if (listed || (!p.atEnd(i) && !p.at(i).isWord("WITH"))) {
+        i += listed ? 1 : 0;
+        do {
+            names << &p.at(i);
+            ++i;
+        } while (listed && p.at(i).isOperator(",") && ++i);
+    }
+    // The statistics of a table are those of its keys and indexes.
+    const QList<StoredConstraint> indexes = ConstraintCatalogue(m_context.db()).ofTable(table->id);
+    for (const Token *name : names) {
+        const bool found = std::any_of(indexes.begin(), indexes.end(), [&](const StoredConstraint &k) {
+            return isIndexKind(k.kind) && k.name.compare(name->value(), Qt::CaseInsensitive) == 0;
+        });
+        if (!found)
+            raise(Messages::notSupported(name->line, QStringLiteral("UPDATE STATISTICS of statistics other than "
+                                                                    "an index's")));
+    }
+}
+
 void DdlExecutor::dropIndexes(const Statement &s)
 {
     DefinitionParser p(m_tokens, s.end);

@@ -16,6 +16,7 @@
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteError.h"
 
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <sqlite3.h>
 
@@ -68,8 +69,11 @@ void DdlExecutor::refreshViewColumns(ExecutionContext &context, const ObjectInfo
         columns = ddl.queryColumns(module->first, module->end, module->header.columnNames, nullptr);
         ddl.checkColumnNames(columns, module->header, line);
     } catch (const ServerError &e) {
+        // The server reads the view again in a procedure of its own, which the message names.
         ServerMessage m = e.message();
-        m.procedure = view.name;
+        m.procedure = QStringLiteral("sp_refreshsqlmodule_internal");
+        m.schema.clear();
+        m.line = line;
         raise(m);
     }
     WriteTransaction tx(context.db());
@@ -167,7 +171,11 @@ QList<ColumnDef> DdlExecutor::queryColumns(int first, int end, const QStringList
         if (unresolved.contains(e.message().number))
             throw;
         return {};
-    } catch (const SqliteError &) {
+    } catch (const SqliteError &e) {
+        // A column its table no longer has (a view read again after the column was dropped).
+        static const QRegularExpression noColumn(QStringLiteral("^no such column: (.+)$"));
+        if (const auto m = noColumn.match(e.message()); m.hasMatch())
+            raise(Messages::invalidColumnName(0, m.captured(1).section(u'.', -1)));
         return {};
     }
     return columns;

@@ -13,6 +13,8 @@
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
 
+#include <algorithm>
+
 namespace localdb {
 
 namespace {
@@ -114,15 +116,19 @@ void Renamer::object(const QStringList &parts, const QString &newName, const QSt
 void Renamer::column(const QStringList &parts, const QString &newName, const QString &objtype)
 {
     const ObjectInfo t = table(parts, objtype);
-    QString from;
-    for (const ColumnDef &c : m_context.catalogue().columns(t.id)) {
-        if (c.name.compare(parts.last(), Qt::CaseInsensitive) == 0)
-            from = c.name;
-        else if (c.name.compare(newName, Qt::CaseInsensitive) == 0)
-            nameTaken(m_line, newName, QStringLiteral("COLUMN"));
-    }
-    if (from.isEmpty())
+    const QList<ColumnDef> columns = m_context.catalogue().columns(t.id);
+    // The column renamed is found first; only then is the new name looked for among the others.
+    const auto named = [&](const QString &name) {
+        return std::find_if(columns.begin(), columns.end(), [&](const ColumnDef &c) {
+            return c.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+    };
+    const auto renamed = named(parts.last());
+    if (renamed == columns.end())
         notFound(m_line, objtype);
+    const QString from = renamed->name;
+    if (const auto taken = named(newName); taken != columns.end() && taken != renamed)
+        nameTaken(m_line, newName, QStringLiteral("COLUMN"));
     refuseBound(m_context, t, from, parts.join(u'.'), m_line);
     m_db.exec(QStringLiteral("ALTER TABLE main.t_%1 RENAME COLUMN %2 TO %3")
                   .arg(t.id)

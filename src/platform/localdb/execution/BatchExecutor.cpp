@@ -842,6 +842,10 @@ void BatchExecutor::runOtherStatement(const Statement &s, BatchResult &result)
         runWaitfor(s);
         return;
     }
+    if (s.syntax == tsql::StatementKind::UpdateStatistics) {
+        DdlExecutor(m_context, m_batch, m_tokens, m_tree).updateStatistics(s);
+        return;
+    }
     QString what = m_tokens[s.first].text.toUpper();
     if (s.first + 1 < s.end && (m_tokens[s.first + 1].isWord("TRAN") || m_tokens[s.first + 1].isWord("TRANSACTION")))
         what += QStringLiteral(" TRANSACTION");

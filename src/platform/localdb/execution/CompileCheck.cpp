@@ -85,6 +85,38 @@ QSet<QString> changedNames(const tsql::SyntaxTree &tree, const QList<Token> &tok
     return names;
 }
 
+// The name of the temporary table s creates (CREATE TABLE #name, SELECT ... INTO #name), if any.
+const Token *createdTemporaryTable(const QList<Token> &tokens, const Statement &s)
+{
+    if (s.kind == Statement::Create && s.end - s.first >= 3 && tokens[s.first + 1].isWord("TABLE"))
+        return TempTables::isTemporary(tokens[s.first + 2].value()) ? &tokens[s.first + 2] : nullptr;
+    if (s.kind != Statement::Select)
+        return nullptr;
+    int depth = 0;
+    for (int k = s.first; k + 1 < s.end; ++k) {
+        depth += tokens[k].isOperator("(") ? 1 : tokens[k].isOperator(")") ? -1 : 0;
+        if (depth == 0 && tokens[k].isWord("INTO") && TempTables::isTemporary(tokens[k + 1].value()))
+            return &tokens[k + 1];
+    }
+    return nullptr;
+}
+
+// A batch or module creates each temporary table once: a second CREATE TABLE or SELECT INTO of the
+// name, after a DROP or in another branch as well, is 2714 when it is compiled, before any
+// statement runs.
+void checkTemporaryTablesCreatedOnce(const QList<Token> &tokens, const QList<const Statement *> &all)
+{
+    QSet<QString> created;
+    for (const Statement *s : all) {
+        const Token *name = createdTemporaryTable(tokens, *s);
+        if (!name)
+            continue;
+        const QString key = name->value().toLower();
+        if (created.contains(key))
+            raise(Messages::objectExists(name->line, name->value(), Messages::NewObject::Table));
+        created.insert(key);
+    }
+}
 
 } // namespace
 
@@ -92,6 +124,7 @@ void BatchExecutor::checkDeclaredOnce(const QList<Statement> &statements, const 
 {
     QList<const Statement *> all;
     flatten(statements, all);
+    checkTemporaryTablesCreatedOnce(m_tokens, all);
     // Where the names of DECLARE statements stand: the first word, and each one after a comma
     // outside parentheses.
     QSet<int> declarations;
