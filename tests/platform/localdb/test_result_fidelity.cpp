@@ -211,6 +211,10 @@ const QueryCase kTextsAndNumbers[] = {
      "CONVERT(varchar(20), CAST(-999.995 AS money), 1) AS r1",
      {"cols m1,n1,m2,d1,i1,r1", "row 92,233,720,368,547.58,-1,234,567,890,123.46,92233720368547.5807,1234.50,1234567,"
       "-1,000.00"}},
+    {"CONVERT of money with style 126 writes four decimals as style 2 does",
+     "DECLARE @m money = 1234567.891\n"
+     "SELECT CONVERT(varchar(30), @m, 126) AS m126, CONVERT(varchar(30), CAST(-0.5 AS smallmoney), 126) AS s126",
+     {"cols m126,s126", "row 1234567.8910,-0.5000"}},
     {"CONVERT of a float with styles 1 and 2 writes 8 and 16 digits in scientific notation",
      "DECLARE @r real = -0.5\nCREATE TABLE #Readings (f float)\nINSERT INTO #Readings VALUES (123.45678)\n"
      "SELECT CONVERT(varchar(30), CAST(123.45678 AS float), 1) AS f1, CONVERT(varchar(30), f, 2) AS f2, "

@@ -1151,6 +1151,10 @@ QString QueryTranslator::convertStyle(int from, int comma, int end)
     const bool oldDate = source && source->type && (source->type->xtype == 61 || source->type->xtype == 58);
     if (oldDate && end - comma == 2 && m_tokens[comma + 1].text == QLatin1String("0"))
         return QStringLiteral("100");
+    // Money's style 126 writes it as style 2 does: four decimals, no commas.
+    const bool money = source && source->type && source->type->column == ColumnType::Money;
+    if (money && end - comma == 2 && m_tokens[comma + 1].text == QLatin1String("126"))
+        return QStringLiteral("2");
     return emitRange(comma + 1, end, false, nullptr);
 }
 
