@@ -236,6 +236,16 @@ const QueryCase kCatalogueViewCases[] = {
       "cols SPECIFIC_NAME,ORDINAL_POSITION,PARAMETER_NAME,PARAMETER_MODE,IS_RESULT,DATA_TYPE,CHARACTER_MAXIMUM_LENGTH",
       "row uspAdd,1,@code,IN,NO,nvarchar,10", "row uspAdd,2,@total,INOUT,NO,int,NULL", "row VAT,0,,OUT,YES,decimal,NULL",
       "row VAT,1,@net,IN,NO,decimal,NULL"}},
+    {"INFORMATION_SCHEMA.ROUTINES describes a scalar function's return type; a procedure's is NULL",
+     "EXEC ('CREATE FUNCTION dbo.Rate (@x int) RETURNS decimal(9,2) AS BEGIN RETURN @x; END')\n"
+     "EXEC ('CREATE FUNCTION dbo.Label () RETURNS nvarchar(12) AS BEGIN RETURN N''x''; END')\n"
+     "SELECT ROUTINE_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, CHARACTER_OCTET_LENGTH, NUMERIC_PRECISION, "
+     "NUMERIC_SCALE, SCHEMA_LEVEL_ROUTINE, UDT_NAME FROM INFORMATION_SCHEMA.ROUTINES WHERE ROUTINE_NAME IN "
+     "('Rate', 'Label', 'uspAdd') ORDER BY ROUTINE_NAME",
+     {"cols ROUTINE_NAME,DATA_TYPE,CHARACTER_MAXIMUM_LENGTH,CHARACTER_OCTET_LENGTH,NUMERIC_PRECISION,NUMERIC_SCALE,"
+      "SCHEMA_LEVEL_ROUTINE,UDT_NAME",
+      "row Label,nvarchar,12,24,NULL,NULL,YES,NULL", "row Rate,decimal,NULL,NULL,9,2,YES,NULL",
+      "row uspAdd,NULL,NULL,NULL,NULL,NULL,YES,NULL"}},
     {"a view's computed columns are listed with the precision and scale of their results",
      "EXEC ('CREATE VIEW Totals AS SELECT id, amount * 2 AS twice, amount / 3 AS third, code + N''!'' AS tag FROM "
      "dbo.Orders')\n"
