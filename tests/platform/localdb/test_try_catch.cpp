@@ -53,17 +53,19 @@ const QueryCase kErrorCases[] = {
      "RAISERROR (N'This is message %s %d.', 10, 1, N'number', 5)\nRAISERROR (N'<<%*.*s>>', 10, 1, 7, 3, N'abcde')\n"
      "DECLARE @StringVariable NVARCHAR(50) = N'<<%7.3s>>'\nRAISERROR (@StringVariable, 10, 1, N'abcde')",
      {"msg 50000/10: This is message number 5.", "msg 50000/10: <<    abc>>", "msg 50000/10: <<    abc>>"}},
-    {"RAISERROR refuses a text argument for %d rather than writing a number for it",
+    {"RAISERROR of a text argument for %d is 2786",
      "RAISERROR ('%s', 10, 1, 'fits')\nRAISERROR ('%d', 10, 1, 'text')",
      {"msg 50000/10: fits"},
-     40517,
+     2786,
      2,
-     "Keyword or statement option 'RAISERROR with argument 1 of a type its conversion does not take' is not "
-     "supported in this version of SQL Server."},
-    {"RAISERROR refuses a number for %s",
-     "DECLARE @n int = 5\nRAISERROR ('%d and %s', 10, 1, 4, @n)", {}, 40517, 2,
-     "Keyword or statement option 'RAISERROR with argument 2 of a type its conversion does not take' is not "
-     "supported in this version of SQL Server."},
+     "The data type of substitution parameter 1 does not match the expected type of the format specification."},
+    {"RAISERROR of a number for %s is 2786, naming the argument's place",
+     "DECLARE @n int = 5\nRAISERROR ('%d and %s', 10, 1, 4, @n)", {}, 2786, 2,
+     "The data type of substitution parameter 2 does not match the expected type of the format specification."},
+    {"RAISERROR's 2786 goes to CATCH",
+     "BEGIN TRY\n  RAISERROR ('%s', 16, 1, 5)\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS n, ERROR_SEVERITY() AS s, "
+     "ERROR_LINE() AS l\nEND CATCH",
+     {"cols n,s,l", "row 2786,16,2"}},
     {"RAISERROR of a message number: below 13000 is 2732, above 50000 with no message added is 18054",
      "BEGIN TRY\n  RAISERROR(60001, 16, 2)\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS n, ERROR_MESSAGE() AS m\n"
      "END CATCH\nRAISERROR(208, 16, 1)",

@@ -1469,6 +1469,11 @@ void BatchExecutor::runRaiserror(const Statement &s, BatchResult &result)
         raiseMessageNumber(values[0].toLongLong(), severity, state, line);
     int mismatch = 0;
     const QString text = formatRaiserror(values[0].toString(), values.mid(3), &mismatch);
+    if (mismatch > 0)
+        raise(Messages::error(2786, 16, line,
+                              QStringLiteral("The data type of substitution parameter %1 does not match the expected "
+                                             "type of the format specification.")
+                                  .arg(mismatch)));
     if (mismatch != 0)
         raise(Messages::notSupported(line, formatRefusal(QStringLiteral("RAISERROR"), mismatch)));
     ServerMessage m = Messages::error(50000, qBound(0, severity, 25), line, text);
