@@ -339,6 +339,13 @@ const TriggerCase kTriggerCases[] = {
       4920,
       5,
       "ALTER TABLE failed because trigger 'trNone' does not belong to table 'Items'."}},
+    {{"CREATE TRIGGER trItemsWrite ON Items AFTER INSERT, UPDATE AS\nPRINT 'w'"},
+     {"OBJECTPROPERTY tells which events a table's triggers fire on; for a trigger itself it is NULL",
+      "SELECT OBJECTPROPERTY(OBJECT_ID('Items'), 'HasInsertTrigger') AS i, OBJECTPROPERTY(OBJECT_ID('Items'), "
+      "'HasUpdateTrigger') AS u, OBJECTPROPERTY(OBJECT_ID('Items'), 'HasDeleteTrigger') AS d, "
+      "OBJECTPROPERTY(OBJECT_ID('Items'), 'TableHasInsertTrigger') AS ti, OBJECTPROPERTY(OBJECT_ID('Items'), "
+      "'TableHasDeleteTrigger') AS td, OBJECTPROPERTY(OBJECT_ID('trItemsWrite'), 'HasInsertTrigger') AS tr",
+      {"cols i,u,d,ti,td,tr", "row 1,1,0,1,0,NULL"}}},
     {{"CREATE TRIGGER trItemsTrunc ON Items AFTER DELETE AS\nPRINT 'fired'"},
      {"TRUNCATE TABLE fires no trigger", "TRUNCATE TABLE Items\nDELETE FROM Items", {"msg 0/0: fired", "(0 rows)"}}},
     {{kSeed,

@@ -154,6 +154,35 @@ std::optional<int> constraintStateProperty(ExecutionContext &context, qint64 id,
     return (disabled ? state.disabled : state.notTrusted) ? 1 : 0;
 }
 
+// OBJECTPROPERTY's HasInsertTrigger, HasUpdateTrigger and HasDeleteTrigger (of a table or view) and
+// TableHas...Trigger (of a table): whether a trigger on the object fires on that event, NULL for
+// another kind of object. False when the property is none of these, the result left unset.
+bool triggerEventProperty(sqlite3_context *ctx, ExecutionContext &context, qint64 id, const char *xtype,
+                          const char *property)
+{
+    static constexpr const char *events[] = {"Insert", "Update", "Delete"};
+    static constexpr const char *columns[] = {"on_insert", "on_update", "on_delete"};
+    for (int e = 0; e < 3; ++e) {
+        const QByteArray has = QByteArray("Has") + events[e] + "Trigger";
+        const bool tableOnly = sqlite3_stricmp(property, (QByteArray("Table") + has).constData()) == 0;
+        if (!tableOnly && sqlite3_stricmp(property, has.constData()) != 0)
+            continue;
+        const bool fits = std::strcmp(xtype, "U") == 0 || (!tableOnly && std::strcmp(xtype, "V") == 0);
+        if (!fits) {
+            sqlite3_result_null(ctx);
+            return true;
+        }
+        auto q = context.db().cached(
+            QStringLiteral("SELECT 1 FROM sysobjects o JOIN kovra_modules m ON m.id = o.id WHERE o.parent_obj = ? "
+                           "AND TRIM(o.xtype) = 'TR' AND m.%1 <> 0 LIMIT 1")
+                .arg(QLatin1String(columns[e])));
+        q.bind(1, id);
+        sqlite3_result_int(ctx, q.step() ? 1 : 0);
+        return true;
+    }
+    return false;
+}
+
 // OBJECTPROPERTY(id, property): 1 or 0 for the properties the system asks, NULL for an unknown id
 // or property. It runs once per row of the catalogue queries, so it stays on SQLite's own API.
 void objectProperty(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -188,6 +217,13 @@ void objectProperty(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
     if (state) {
         sqlite3_result_int(ctx, *state);
+        return;
+    }
+    try {
+        if (triggerEventProperty(ctx, context, id, xtype, property))
+            return;
+    } catch (const std::exception &e) {
+        sqlite3_result_error(ctx, e.what(), -1);
         return;
     }
     if (isUnansweredObjectProperty(property)) {
