@@ -570,6 +570,11 @@ const QueryCase kExactNumerics[] = {
      "SQL_VARIANT_PROPERTY(sv.b, 'BaseType') AS u, SQL_VARIANT_PROPERTY(c, 'MaxLength') AS l, "
      "SQL_VARIANT_PROPERTY(m, 'Scale') AS ms FROM sv",
      {"(1 rows)", "cols p,s,q,t,u,l,ms", "row 30,6,6,numeric,decimal,10,4"}},
+    {"SQL_VARIANT_PROPERTY's base type of decimal arithmetic and of an integer constant past int is numeric",
+     "DECLARE @m money = 12.3456, @d decimal(10,2) = 2.5\nSELECT SQL_VARIANT_PROPERTY(@m * @d, 'BaseType') AS md, "
+     "SQL_VARIANT_PROPERTY(@d + @d, 'BaseType') AS dd, SQL_VARIANT_PROPERTY(@d, 'BaseType') AS d, "
+     "SQL_VARIANT_PROPERTY(2147483648, 'BaseType') AS big, SQL_VARIANT_PROPERTY(@m * 2, 'BaseType') AS m2",
+     {"cols md,dd,d,big,m2", "row numeric,numeric,decimal,numeric,money"}},
     {"SQL_VARIANT_PROPERTY of a NULL is NULL; a decimal constant is numeric, an integer one int",
      "DECLARE @d decimal(5,1)\nSELECT SQL_VARIANT_PROPERTY(@d, 'Precision') AS p, SQL_VARIANT_PROPERTY(1.50, "
      "'BaseType') AS t, SQL_VARIANT_PROPERTY(1.50, 'Precision') AS tp, SQL_VARIANT_PROPERTY(3, 'BaseType') AS i",

@@ -70,9 +70,29 @@ std::optional<QVariant> variantProperty(const ResolvedType &t, const QString &pr
     return property == QLatin1String("SCALE") ? t.xscale : t.xprec;
 }
 
+// Whether tokens [from, to) are an arithmetic expression at their top: a binary + - * / or %
+// outside any parentheses or CASE.
+bool isArithmetic(const QList<Token> &tokens, int from, int to)
+{
+    int depth = 0;
+    for (int k = from; k < to; ++k) {
+        const Token &t = tokens[k];
+        if (t.isOperator("(") || t.isWord("CASE"))
+            ++depth;
+        else if (t.isOperator(")") || t.isWord("END"))
+            --depth;
+        else if (depth == 0 && k > from &&
+                 (t.isOperator("+") || t.isOperator("-") || t.isOperator("*") || t.isOperator("/") ||
+                  t.isOperator("%")) &&
+                 (tokens[k - 1].kind != TokenKind::Operator || tokens[k - 1].isOperator(")")))
+            return true;
+    }
+    return false;
+}
+
 // SQL_VARIANT_PROPERTY(value, 'property') for a constant property, the value of the given type. A
 // decimal's base type is decimal or numeric as declared and numeric for a constant or the result
-// of arithmetic: told only for a constant, column or variable read as it is.
+// of arithmetic: told only for these, and a column or variable read as it is.
 std::optional<QVariant> variantProperty(const QList<Token> &tokens, const QList<std::pair<int, int>> &args,
                                         const std::optional<ResolvedType> &type)
 {
@@ -83,7 +103,8 @@ std::optional<QVariant> variantProperty(const QList<Token> &tokens, const QList<
     const bool decimal = type->type->column == ColumnType::Decimal && type->type->xtype != 60 && type->type->xtype != 122;
     if (!decimal || property != QLatin1String("BASETYPE"))
         return variantProperty(*type, property);
-    if (to - from == 1 && tokens[from].kind == TokenKind::Decimal)
+    const bool constant = tokens[from].kind == TokenKind::Decimal || tokens[from].kind == TokenKind::Integer;
+    if ((to - from == 1 && constant) || isArithmetic(tokens, from, to))
         return QStringLiteral("numeric");
     const bool column = (to - from == 1 && tokens[from].kind != TokenKind::Integer) ||
                         (to - from == 3 && tokens[from + 1].isOperator("."));
