@@ -121,6 +121,13 @@ const QueryCase kCatalogueViewCases[] = {
      3,
      "Keyword or statement option 'uses_database_collation of a computed column of character data' is not supported "
      "in this version of SQL Server."},
+    {"sys.columns outer-joined to sys.computed_columns lists every column, the character ones computed too",
+     "CREATE TABLE Chart (n int, label AS 'MRN' + CAST(n AS varchar(6)), twice AS n * 2 PERSISTED)\n"
+     "SELECT c.name, cc.definition, cc.is_persisted FROM sys.columns c LEFT JOIN sys.computed_columns cc "
+     "ON cc.object_id = c.object_id AND cc.column_id = c.column_id WHERE c.object_id = OBJECT_ID('Chart') "
+     "ORDER BY c.column_id",
+     {"cols name,definition,is_persisted", "row n,NULL,NULL", "row label,('MRN'+CONVERT([varchar](6),[n])),0",
+      "row twice,([n]*(2)),1"}},
     {"sys.columns: a sysname column takes no NULL unless it says so",
      "CREATE TABLE Names (a sysname, b sysname NULL, c sysname NOT NULL, d sysname DEFAULT NULL)\n"
      "SELECT name, is_nullable, max_length FROM sys.columns WHERE object_id = OBJECT_ID('Names') ORDER BY column_id",

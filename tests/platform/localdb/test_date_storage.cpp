@@ -30,8 +30,8 @@ const QueryCase kStorageCases[] = {
      "SELECT id, d, day, d2, d23, sd, t, t0 FROM Moments ORDER BY id",
      {"(1 rows)", "(1 rows)", "(1 rows)", "cols id,d,day,d2,d23,sd,t,t0",
       "row 1,2024-01-03T10:00:29.997,2024-01-03,2024-01-03 10:00:29.9976789,2024-01-03T10:00:29.998,"
-      "2024-01-03T10:00:00.000,10:00:29.9976789,10:00:30",
-      "row 2,2024-01-03T10:00:00.000,NULL,NULL,NULL,2024-01-03T10:00:00.000,00:00:00.0000000,NULL"}},
+      "2024-01-03 10:00:00,10:00:29.9976789,10:00:30",
+      "row 2,2024-01-03T10:00:00.000,NULL,NULL,NULL,2024-01-03 10:00:00,00:00:00.0000000,NULL"}},
     {"UPDATE, INSERT SELECT, temporary tables and table variables store the value",
      "INSERT INTO Moments (id, d) VALUES (1, '2024-01-01')\n"
      "UPDATE Moments SET d = '20240229 23:59:59.999', t = '7:05'\n"
@@ -311,7 +311,7 @@ const QueryCase kTextCases[] = {
      "SELECT COUNT(*) AS k FROM Old WHERE d = '2024-05-03' AND d IN ('2024-05-03') AND d BETWEEN '2024-04-03' AND "
      "'2024-06-03' AND day = '2024-05-03'\nINSERT INTO Old (d) VALUES ('2024-01-03 10:00:00.1234')",
      {"(1 rows)", "cols d,s,a", "row 2024-03-05 00:00:00.000,2024-03-05 10:00:00,2024-03-06 00:00:00.000",
-      "cols d,s,day", "row 2024-03-05T00:00:00.000,2024-05-03T10:00:00.000,2024-05-03", "cols k", "row 1"},
+      "cols d,s,day", "row 2024-03-05T00:00:00.000,2024-05-03 10:00:00,2024-05-03", "cols k", "row 1"},
      241, 9, "Conversion failed when converting date and/or time from character string."},
     {"a text reaching datetime through INSERT SELECT, a procedure's argument or a join is read as datetime reads it",
      "SET DATEFORMAT dmy\n"
@@ -328,7 +328,7 @@ const QueryCase kTextCases[] = {
       "msg 8153/10: Warning: Null value is eliminated by an aggregate or other SET operation.", "(1 rows)", "cols d,s",
       "row 2024-03-05 00:00:00.000,2024-03-05 00:00:00", "cols d,s",
       "row 2024-05-03 00:00:00.000,2024-05-03 10:00:00", "cols d,s",
-      "row 2024-03-05T00:00:00.000,2024-03-05T00:00:00.000", "row 2024-03-05T00:00:00.000,NULL",
+      "row 2024-03-05T00:00:00.000,2024-03-05 00:00:00", "row 2024-03-05T00:00:00.000,NULL",
       "row 2024-03-05T00:00:00.000,NULL", "cols x", "row 2024-03-05 00:00:00.000", "cols k", "row 3"}},
     {"under dmy a year-first text from SELECT * of a text column or a derived UNION of texts is year, day, month",
      "SET DATEFORMAT dmy\nCREATE TABLE Texts (s varchar(30))\nINSERT INTO Texts VALUES ('2024-05-03')\n"

@@ -87,11 +87,15 @@ const char *const kIdentityColumns = R"SQL(SELECT b.*, kv_ident_seed(q.n) AS see
   AS n FROM %1.sysobjects o JOIN %U u ON u.uid = o.uid) q ON q.id = b.object_id WHERE b.is_identity = 1)SQL";
 
 // sys.computed_columns: the computed columns of sys.columns (%2) with what kovra_computed_columns
-// (%4) keeps of them; a column computed before they were kept is refused.
-const char *const kComputedColumns = R"SQL(SELECT b.*, k.definition AS definition,
- kv_computed_collation(k.uses_collation) AS uses_database_collation,
- COALESCE(k.persisted, 0) AS is_persisted
- FROM (%2) b LEFT JOIN %4 k ON k.id = b.object_id AND k.colid = b.column_id WHERE b.is_computed = 1)SQL";
+// (%4) keeps of them; a column computed before they were kept is refused. What is kept is read by
+// subqueries, not joined: the view, no join itself, then merges into a query that outer-joins it,
+// and a collation this engine does not know is refused only where the query reads it.
+const char *const kComputedColumns = R"SQL(SELECT b.*,
+ (SELECT k.definition FROM %4 k WHERE k.id = b.object_id AND k.colid = b.column_id) AS definition,
+ kv_computed_collation((SELECT k.uses_collation FROM %4 k WHERE k.id = b.object_id AND k.colid = b.column_id))
+  AS uses_database_collation,
+ COALESCE((SELECT k.persisted FROM %4 k WHERE k.id = b.object_id AND k.colid = b.column_id), 0) AS is_persisted
+ FROM (%2) b WHERE b.is_computed = 1)SQL";
 
 const char *const kParameters = R"SQL(SELECT c.id AS object_id, c.name AS name, c.colid AS parameter_id,
  c.xtype AS system_type_id, CASE c.xusertype WHEN 80 THEN 189 ELSE c.xusertype END AS user_type_id,

@@ -21,7 +21,7 @@ namespace {
 
 // "nvarchar(128)" -> NVarChar, 128; "decimal(10,2)" -> Decimal, scale 2; "INTEGER" -> Int. False
 // when the declared type is not one of ours. *scale is the scale a decimal or money column's
-// values show (-1: as they are), and a datetime2's fractional digits.
+// values show (-1: as they are), a datetime2's fractional digits, and 0 for a smalldatetime.
 bool columnFromDeclType(const QString &decl, Column *column, int *scale)
 {
     static const QRegularExpression re(
@@ -41,6 +41,8 @@ bool columnFromDeclType(const QString &decl, Column *column, int *scale)
         *scale = m.captured(3).toInt();
     else if (type->xtype == 42)
         *scale = m.captured(2).isEmpty() ? 7 : m.captured(2).toInt();
+    else if (type->column == ColumnType::SmallDateTime)
+        *scale = 0; // whole minutes: shown without fractional seconds, as an expression of the type is
     return true;
 }
 
@@ -80,11 +82,11 @@ QVariant valueOf(SqliteStatement &q, int i, const Column &column, int scale)
         return storage == SQLITE_TEXT ? QVariant(q.text(i)) : QVariant(q.real(i));
     case ColumnType::DateTime:
     case ColumnType::SmallDateTime: {
-        // A datetime or smalldatetime reaches the caller as a date-time. A date, time, datetime2 or
+        // A datetime reaches the caller as a date-time. A smalldatetime, date, time, datetime2 or
         // datetimeoffset, whose digits a date-time would add to or cut, stays the text the server
-        // shows ("2024-01-03", "10:00:00.1234567"); a catalogue date written as ISO text is read.
+        // shows ("2024-01-03 10:00:00", "10:00:00.1234567"); a catalogue date written as ISO text is read.
         const QString text = q.text(i);
-        if (scale == 0) // a datetime2(0) has no milliseconds to show, though its text reads as a date-time
+        if (scale == 0) // a smalldatetime or datetime2(0) has no milliseconds to show
             return QVariant(text);
         QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
         if (!dt.isValid() && text.size() == 19)
