@@ -44,6 +44,12 @@ const QueryCase kCases[] = {
      1,
      "Column 'p.Q1' is invalid in the select list because it is not contained in either an aggregate function or the "
      "GROUP BY clause."},
+    {"a column FOR names that the source has not is one 207",
+     "SELECT * FROM (SELECT yr, qtr, amount FROM Sales) s\nPIVOT (SUM(amount) FOR quarter IN ([Q1], [Q2])) AS p",
+     {},
+     207,
+     2,
+     "Invalid column name 'quarter'."},
     {"PIVOT of a common table expression is refused by name",
      "WITH c AS (SELECT yr, qtr, amount FROM Sales)\nSELECT * FROM c PIVOT (SUM(amount) FOR qtr IN ([Q1])) p",
      {},
