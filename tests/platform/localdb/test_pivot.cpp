@@ -54,6 +54,10 @@ const QueryCase kCases[] = {
      "WITH n AS (SELECT 1 AS k), c (y, q, a) AS (SELECT yr, qtr, amount FROM Sales)\nSELECT * FROM c PIVOT "
      "(SUM(a) FOR q IN ([Q1], [Q2])) p ORDER BY y",
      {"cols y,Q1,Q2", "row 2023,15,20", "row 2024,7,NULL", kNullsEliminated, "(2 rows)"}},
+    {"PIVOT of a common table expression under TOP WITH TIES",
+     "WITH s AS (SELECT yr, qtr, amount FROM Sales)\nSELECT TOP (1) WITH TIES * FROM s PIVOT (SUM(amount) FOR qtr IN "
+     "([Q1], [Q2])) p ORDER BY [Q1]",
+     {"cols yr,Q1,Q2", "row 2024,7,NULL", kNullsEliminated, "(1 rows)"}},
     {"UNPIVOT of a common table expression",
      "WITH w AS (SELECT id, a, b FROM Wide)\nSELECT u.col, u.val FROM w UNPIVOT (val FOR col IN (a, b)) u ORDER BY "
      "id, col",

@@ -195,24 +195,27 @@ std::pair<int, int> definingCommonTables(const QList<Token> &tokens, int sourceS
         }
         return sourceStart;
     };
+    // A WITH of another kind (WITH TIES, WITH ROLLUP in an expression's query) is passed over.
     for (int w = sourceStart - 1; w >= 0; --w) {
         if (!tokens[w].isWord("WITH") || !isPlainName(tokens[w + 1]))
             continue;
         // name [(columns)] AS (query) [, ...]
         bool defines = false;
+        bool list = true;
         int k = w + 1;
-        while (k < sourceStart && isPlainName(tokens[k])) {
+        while (list && k < sourceStart && isPlainName(tokens[k])) {
             defines = defines || tokens[k].value().compare(tokens[sourceStart].value(), Qt::CaseInsensitive) == 0;
             if (tokens[++k].isOperator("("))
                 k = pastParentheses(k);
-            if (k + 1 >= sourceStart || !tokens[k].isWord("AS") || !tokens[k + 1].isOperator("("))
-                return {-1, -1};
-            k = pastParentheses(k + 1);
-            if (k >= sourceStart || !tokens[k].isOperator(","))
+            list = k + 1 < sourceStart && tokens[k].isWord("AS") && tokens[k + 1].isOperator("(");
+            if (list)
+                k = pastParentheses(k + 1);
+            if (!list || k >= sourceStart || !tokens[k].isOperator(","))
                 break;
             ++k;
         }
-        return defines ? std::pair(w, k) : std::pair(-1, -1);
+        if (list)
+            return defines ? std::pair(w, k) : std::pair(-1, -1);
     }
     return {-1, -1};
 }
