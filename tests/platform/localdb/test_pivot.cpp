@@ -44,12 +44,24 @@ const QueryCase kCases[] = {
      1,
      "Column 'p.Q1' is invalid in the select list because it is not contained in either an aggregate function or the "
      "GROUP BY clause."},
-    {"PIVOT of a common table expression is refused by name",
-     "WITH c AS (SELECT yr, qtr, amount FROM Sales)\nSELECT * FROM c PIVOT (SUM(amount) FOR qtr IN ([Q1])) p",
+    {"a column FOR names that the source has not is one 207",
+     "SELECT * FROM (SELECT yr, qtr, amount FROM Sales) s\nPIVOT (SUM(amount) FOR quarter IN ([Q1], [Q2])) AS p",
      {},
-     40517,
+     207,
      2,
-     "Keyword or statement option 'PIVOT of this table source' is not supported in this version of SQL Server."},
+     "Invalid column name 'quarter'."},
+    {"PIVOT of a common table expression, after another one, reads its definition",
+     "WITH n AS (SELECT 1 AS k), c (y, q, a) AS (SELECT yr, qtr, amount FROM Sales)\nSELECT * FROM c PIVOT "
+     "(SUM(a) FOR q IN ([Q1], [Q2])) p ORDER BY y",
+     {"cols y,Q1,Q2", "row 2023,15,20", "row 2024,7,NULL", kNullsEliminated, "(2 rows)"}},
+    {"PIVOT of a common table expression under TOP WITH TIES",
+     "WITH s AS (SELECT yr, qtr, amount FROM Sales)\nSELECT TOP (1) WITH TIES * FROM s PIVOT (SUM(amount) FOR qtr IN "
+     "([Q1], [Q2])) p ORDER BY [Q1]",
+     {"cols yr,Q1,Q2", "row 2024,7,NULL", kNullsEliminated, "(1 rows)"}},
+    {"UNPIVOT of a common table expression",
+     "WITH w AS (SELECT id, a, b FROM Wide)\nSELECT u.col, u.val FROM w UNPIVOT (val FOR col IN (a, b)) u ORDER BY "
+     "id, col",
+     {"cols col,val", "row a,10", "row a,30", "row b,40"}},
     {"UNPIVOT leaves out NULL values",
      "SELECT * FROM Wide UNPIVOT (val FOR col IN (a, b)) AS u ORDER BY id, col",
      {"cols id,c,col,val", "row 1,x,a,10", "row 2,y,a,30", "row 2,y,b,40"}},

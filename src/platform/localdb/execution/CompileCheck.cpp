@@ -810,7 +810,9 @@ QList<ServerMessage> BatchExecutor::missingColumns(const Statement &s)
         const qsizetype before = references.size();
         for (int k = s.first; k < s.end; ++k) {
             const Token &t = m_tokens[k];
-            if (!t.isNamePart() || t.value().compare(column, Qt::CaseInsensitive) != 0 ||
+            // A name put out of the way stands as NULL, which SQLite may go on to miss where a name
+            // must stand (PIVOT's FOR): it is the same reference, not another.
+            if (references.contains(k) || !t.isNamePart() || t.value().compare(column, Qt::CaseInsensitive) != 0 ||
                 (k + 1 < s.end && (m_tokens[k + 1].isOperator("(") || m_tokens[k + 1].isOperator("."))) ||
                 (k > s.first && m_tokens[k - 1].isWord("AS")) || (inList && k >= listEnd))
                 continue;

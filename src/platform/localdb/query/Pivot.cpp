@@ -180,6 +180,46 @@ QStringList keptColumns(const QStringList &columns, const QStringList &removed)
     return kept;
 }
 
+// The common table expressions before sourceStart that define the source named there: the range
+// [WITH, end of its list) of the statement, or {-1, -1} when the source is no such name.
+std::pair<int, int> definingCommonTables(const QList<Token> &tokens, int sourceStart, const QStringList &names)
+{
+    if (!isPlainName(tokens[sourceStart]) || !names.contains(tokens[sourceStart].value().toLower()))
+        return {-1, -1};
+    // One past the parentheses that open at k.
+    const auto pastParentheses = [&](int k) {
+        for (int depth = 0; k < sourceStart; ++k) {
+            depth += tokens[k].isOperator("(") ? 1 : tokens[k].isOperator(")") ? -1 : 0;
+            if (depth == 0)
+                return k + 1;
+        }
+        return sourceStart;
+    };
+    // A WITH of another kind (WITH TIES, WITH ROLLUP in an expression's query) is passed over.
+    for (int w = sourceStart - 1; w >= 0; --w) {
+        if (!tokens[w].isWord("WITH") || !isPlainName(tokens[w + 1]))
+            continue;
+        // name [(columns)] AS (query) [, ...]
+        bool defines = false;
+        bool list = true;
+        int k = w + 1;
+        while (list && k < sourceStart && isPlainName(tokens[k])) {
+            defines = defines || tokens[k].value().compare(tokens[sourceStart].value(), Qt::CaseInsensitive) == 0;
+            if (tokens[++k].isOperator("("))
+                k = pastParentheses(k);
+            list = k + 1 < sourceStart && tokens[k].isWord("AS") && tokens[k + 1].isOperator("(");
+            if (list)
+                k = pastParentheses(k + 1);
+            if (!list || k >= sourceStart || !tokens[k].isOperator(","))
+                break;
+            ++k;
+        }
+        if (list)
+            return defines ? std::pair(w, k) : std::pair(-1, -1);
+    }
+    return {-1, -1};
+}
+
 } // namespace
 
 QString QueryTranslator::unpivotTable(int &i, int to, const QString &source, int sourceStart)
@@ -248,6 +288,9 @@ QStringList QueryTranslator::tableSourceColumns(int sourceStart, int end)
     QList<Token> select{madeKeyword(at, QStringLiteral("SELECT")), madeToken(at, TokenKind::Operator, QStringLiteral("*")),
                         madeKeyword(at, QStringLiteral("FROM"))};
     select << m_tokens.mid(sourceStart, end - sourceStart);
+    // A common table expression of the statement is read through its definition.
+    if (const auto [with, listEnd] = definingCommonTables(m_tokens, sourceStart, m_shared->commonTables); with >= 0)
+        select = m_tokens.mid(with, listEnd - with) + select;
     // The statement's names (its common table expressions) hold; the parameters written go again.
     QueryTranslator star(m_context, select, m_shared);
     star.m_variables = m_variables;
