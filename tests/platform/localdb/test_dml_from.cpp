@@ -161,6 +161,13 @@ const QueryCase kCases[] = {
      2,
      "Keyword or statement option 'UPDATE SET reading a variable it assigns' is not supported in this version of "
      "SQL Server."},
+    {"the .WRITE method of a column in UPDATE SET is refused by name, not reported as a missing function",
+     "CREATE TABLE Notes (id int, body nvarchar(max))\nINSERT Notes VALUES (1, N'abc')\n"
+     "UPDATE Notes SET body.WRITE(N'X', 0, 1) WHERE id = 1",
+     {"(1 rows)"},
+     40517,
+     3,
+     "Keyword or statement option 'UPDATE SET column.WRITE' is not supported in this version of SQL Server."},
     {"keys are checked when the UPDATE ends: shifting every key succeeds",
      "UPDATE Orders SET id = id + 1\nUPDATE Orders SET id = 5 - id\nSELECT id FROM Orders ORDER BY id",
      {"(3 rows)", "(3 rows)", "cols id", "row 1", "row 2", "row 3"}},

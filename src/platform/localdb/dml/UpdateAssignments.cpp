@@ -72,6 +72,15 @@ int assignmentAt(const QList<Token> &tokens, const SetItem &item)
     return k < item.end && tokens[k].isAssignment() ? k : -1;
 }
 
+// Whether an item is the .WRITE method of a column: column.WRITE (value, offset, length).
+bool callsWrite(const QList<Token> &tokens, const SetItem &item)
+{
+    int k = item.first;
+    while (k + 2 < item.end && tokens[k].isNamePart() && tokens[k + 1].isOperator("."))
+        k += 2;
+    return k > item.first && k + 1 < item.end && tokens[k].isWord("WRITE") && tokens[k + 1].isOperator("(");
+}
+
 // column op= value as column = column op (value), at tokens [first, end) of the item.
 QList<Token> expandCompound(const QList<Token> &tokens, int first, int op, int end)
 {
@@ -111,8 +120,10 @@ bool BatchExecutor::runRewrittenUpdate(const Statement &s, BatchResult &result)
     bool rewritten = false;
     for (const SetItem &item : setItems(m_tokens, set + 1, listEnd)) {
         const int op = assignmentAt(m_tokens, item);
+        if (op < 0 && callsWrite(m_tokens, item))
+            raise(Messages::notSupported(m_tokens[item.first].line, QStringLiteral("UPDATE SET column.WRITE")));
         if (op < 0)
-            return false; // a method call (column.WRITE (...)) or what the translator reports
+            return false; // what the translator reports
         const Token &first = m_tokens[item.first];
         const bool compound = m_tokens[op].text != QLatin1String("=");
         if (!isVariable(first)) {
