@@ -71,6 +71,11 @@ const QueryCase kCases[] = {
      "CREATE TABLE T (dob date, age AS DATEDIFF(year, dob, GETDATE()))", {}, 40517, 1,
      "Keyword or statement option 'computed column of a nondeterministic function' is not supported in this "
      "version of SQL Server."},
+    {"a computed column of a schema-bound scalar function is refused by its name, not as nondeterministic",
+     "EXEC('CREATE FUNCTION dbo.Twice (@n int) RETURNS int WITH SCHEMABINDING AS BEGIN RETURN @n * 2 END')\n"
+     "CREATE TABLE T (n int, t AS dbo.Twice(n) PERSISTED)", {}, 40517, 2,
+     "Keyword or statement option 'scalar user-defined function in a computed column' is not supported in this "
+     "version of SQL Server."},
     {"a PERSISTED column of the weekday, which SET DATEFIRST moves, is 4936",
      "CREATE TABLE Cal (d date, wd AS DATEPART(weekday, d) PERSISTED)", {}, 4936, 1,
      "Computed column 'wd' in table 'Cal' cannot be persisted because the column is non-deterministic."},

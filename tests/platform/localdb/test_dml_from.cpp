@@ -161,6 +161,21 @@ const QueryCase kCases[] = {
      2,
      "Keyword or statement option 'UPDATE SET reading a variable it assigns' is not supported in this version of "
      "SQL Server."},
+    {"the .WRITE method replaces, appends at a NULL offset and inserts with a length of 0",
+     "CREATE TABLE Notes (id int, body nvarchar(max))\nINSERT Notes VALUES (1, N'Hello world'), (2, N'0123456789')\n"
+     "UPDATE Notes SET body.WRITE(N'HELLO', 0, 5) WHERE id = 1\nUPDATE Notes SET body.WRITE(N'!', NULL, NULL)\n"
+     "UPDATE Notes SET body.WRITE(N'[x]', 5, 0) WHERE id = 1\nUPDATE Notes SET body.WRITE(N'_', 3, NULL) WHERE id = 2\n"
+     "SELECT id, body FROM Notes ORDER BY id",
+     {"(2 rows)", "(1 rows)", "(2 rows)", "(1 rows)", "(1 rows)", "cols id,body", "row 1,HELLO[x] world!",
+      "row 2,012_"}},
+    {"the .WRITE method on a NULL value is refused rather than leaving NULL",
+     "CREATE TABLE Notes (id int, body nvarchar(max))\nINSERT Notes VALUES (1, NULL)\n"
+     "UPDATE Notes SET body.WRITE(N'X', 0, 1) WHERE id = 1",
+     {"(1 rows)"},
+     40517,
+     3,
+     "Keyword or statement option 'UPDATE SET column.WRITE of a NULL value, a NULL value written or an offset or "
+     "length out of range' is not supported in this version of SQL Server."},
     {"keys are checked when the UPDATE ends: shifting every key succeeds",
      "UPDATE Orders SET id = id + 1\nUPDATE Orders SET id = 5 - id\nSELECT id FROM Orders ORDER BY id",
      {"(3 rows)", "(3 rows)", "cols id", "row 1", "row 2", "row 3"}},

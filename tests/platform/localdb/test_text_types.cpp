@@ -359,6 +359,16 @@ const QueryCase kCollation[] = {
      {"cols a,b", "row 1,0"}, 40517, 2,
      "Keyword or statement option 'LIKE of a Unicode text with \u00df, \u00e6, \u0153, kana or full-width letters' is "
      "not supported in this version of SQL Server."},
+    {"a LIKE pattern holding an emoji is refused, a text holding one is matched",
+     "SELECT CASE WHEN N'x\U0001F600y' LIKE N'x%y' THEN 1 ELSE 0 END AS a\n"
+     "SELECT CASE WHEN N'x\U0001F600y' LIKE N'%\U0001F600%' THEN 1 ELSE 0 END AS b",
+     {"cols a", "row 1"}, 40517, 2,
+     "Keyword or statement option 'LIKE or PATINDEX pattern holding a character beyond the Basic Multilingual Plane' "
+     "is not supported in this version of SQL Server."},
+    {"a PATINDEX pattern holding an emoji is refused",
+     "SELECT PATINDEX(N'%\U0001F600%', N'ab\U0001F600') AS p", {}, 40517, 1,
+     "Keyword or statement option 'LIKE or PATINDEX pattern holding a character beyond the Basic Multilingual Plane' "
+     "is not supported in this version of SQL Server."},
     {"a SQL_ collation named over a Unicode text, and a VALUES list of Unicode texts, keep Windows' rules",
      "CREATE TABLE Streets (id int, n nvarchar(20))\nINSERT INTO Streets VALUES (1, N'Stra\u00dfe'), (2, N'STRASSE')\n"
      "SELECT (SELECT COUNT(*) FROM Streets WHERE n COLLATE SQL_Latin1_General_CP1_CI_AS = N'strasse') AS k, COUNT(DISTINCT "

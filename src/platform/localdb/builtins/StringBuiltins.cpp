@@ -4,6 +4,7 @@
 
 #include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/builtins/DateBuiltins.h"
+#include "platform/localdb/builtins/SupplementaryPatterns.h"
 
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/execution/RaiserrorText.h"
@@ -90,6 +91,19 @@ QString setBody(const QString &set, LetterCase letters, TextSort sort)
 
 } // namespace
 
+// The default collation weighs the two halves of a character beyond the Basic Multilingual Plane
+// (an emoji) by its own old tables, which are not kept here: a LIKE or PATINDEX pattern holding
+// one is refused rather than matched by code.
+bool holdsSupplementary(const QString &pattern)
+{
+    return std::any_of(pattern.cbegin(), pattern.cend(), [](QChar c) { return c.isSurrogate(); });
+}
+
+QString supplementaryPatternRefusal()
+{
+    return QStringLiteral("LIKE or PATINDEX pattern holding a character beyond the Basic Multilingual Plane");
+}
+
 QString likeToRegex(const QString &pattern, QChar escape, LetterCase letters, TextSort sort)
 {
     QString out;
@@ -130,6 +144,10 @@ template <LetterCase letters> void patIndex(sqlite3_context *ctx, int, sqlite3_v
         return;
     }
     QString pattern = text(argv[0]);
+    if (holdsSupplementary(pattern)) {
+        resultError(ctx, Messages::notSupported(0, supplementaryPatternRefusal()));
+        return;
+    }
     const QString s = text(argv[1]);
     // A leading % lets the match start anywhere; without one it starts at the first character.
     const bool floating = pattern.startsWith(u'%');

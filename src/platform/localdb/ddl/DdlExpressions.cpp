@@ -232,6 +232,10 @@ void refuseNonDeterministic(ExecutionContext &context, const ComputedSource &fro
     context.db().exec(QStringLiteral("DROP TABLE IF EXISTS ") + probe);
     if (!failure.contains(QLatin1String("non-deterministic")))
         return;
+    // A user's scalar function is run by this server, not by SQLite, whatever the server would
+    // make of its determinism (a schema-bound one may even be PERSISTED there).
+    if (c.computedSql.contains(QLatin1String("kv_udf_")))
+        raise(Messages::notSupported(line, QStringLiteral("scalar user-defined function in a computed column")));
     if (c.persisted && !from.table.isEmpty())
         raise(Messages::error(4936, 16, line,
                               QStringLiteral("Computed column '%1' in table '%2' cannot be persisted because the "

@@ -14,11 +14,14 @@
 #include "platform/localdb/execution/StatementTree.h"
 #include "platform/localdb/execution/SyntheticTokens.h"
 #include "platform/localdb/execution/TopLevel.h"
+#include "platform/localdb/ddl/TokenText.h"
+#include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/dml/Triggers.h"
 #include "platform/localdb/query/QueryTranslator.h"
 
 #include <QSet>
 #include <algorithm>
+#include <optional>
 
 namespace localdb {
 
@@ -72,6 +75,73 @@ int assignmentAt(const QList<Token> &tokens, const SetItem &item)
     return k < item.end && tokens[k].isAssignment() ? k : -1;
 }
 
+// Whether an item is the .WRITE method of a column: column.WRITE (value, offset, length).
+bool callsWrite(const QList<Token> &tokens, const SetItem &item)
+{
+    int k = item.first;
+    while (k + 2 < item.end && tokens[k].isNamePart() && tokens[k + 1].isOperator("."))
+        k += 2;
+    return k > item.first && k + 1 < item.end && tokens[k].isWord("WRITE") && tokens[k + 1].isOperator("(");
+}
+
+// The tokens of text, placed at `at` so that errors name at's line.
+QList<Token> placedTokens(const Token &at, const QString &text)
+{
+    QList<Token> out;
+    for (Token t : tokenize(text)) {
+        if (t.kind == TokenKind::End)
+            continue;
+        t.line = at.line;
+        t.offset = at.offset;
+        out << t;
+    }
+    return out;
+}
+
+// column.WRITE (value, offset, length) of an UPDATE without FROM or TOP, as column = the value
+// it leaves: offset characters (bytes) kept, length of them replaced by value (to the end for a
+// NULL length), value appended for a NULL offset. What the server fails or truncates (a NULL
+// column or value, an offset past the end, a negative offset or length) is refused when one of
+// the rows the UPDATE changes holds it; so are other columns than (max) ones.
+struct WriteCall
+{
+    QString column, value, offset, length;
+};
+
+std::optional<WriteCall> writeCall(const QList<Token> &tokens, const SetItem &item)
+{
+    if (item.first + 3 >= item.end || !tokens[item.first + 1].isOperator(".") || !tokens[item.first + 3].isOperator("(") ||
+        !tokens[item.end - 1].isOperator(")"))
+        return std::nullopt;
+    QList<int> commas;
+    topLevel(tokens, item.first + 4, item.end - 1, [&](int k) {
+        if (tokens[k].isOperator(","))
+            commas << k;
+        return true;
+    });
+    if (commas.size() != 2 || commas[0] == item.first + 4 || commas[1] == commas[0] + 1 ||
+        commas[1] + 1 == item.end - 1)
+        return std::nullopt;
+    auto arg = [&](int from, int to) { return u'(' + tokensText(tokens, from, to) + u')'; };
+    return WriteCall{tokens[item.first].text, arg(item.first + 4, commas[0]), arg(commas[0] + 1, commas[1]),
+                     arg(commas[1] + 1, item.end - 1)};
+}
+
+QString writtenValue(const WriteCall &w)
+{
+    const QString &c = w.column;
+    return QStringLiteral("%1 = CASE WHEN %3 IS NULL THEN %1 + %2 ELSE SUBSTRING(%1, 1, %3) + %2 + CASE WHEN %4 "
+                          "IS NULL THEN SUBSTRING(%1, 1, 0) ELSE SUBSTRING(%1, %3 + %4 + 1, 2147483647) END END")
+        .arg(c, w.value, w.offset, w.length);
+}
+
+QString unwritableRows(const WriteCall &w)
+{
+    return QStringLiteral("%1 IS NULL OR %2 IS NULL OR %3 < 0 OR %4 < 0 OR (%3 > 0 AND DATALENGTH(SUBSTRING(%1, %3, "
+                          "1)) = 0)")
+        .arg(w.column, w.value, w.offset, w.length);
+}
+
 // column op= value as column = column op (value), at tokens [first, end) of the item.
 QList<Token> expandCompound(const QList<Token> &tokens, int first, int op, int end)
 {
@@ -95,6 +165,45 @@ bool readsAny(const QList<Token> &expression, const QSet<QString> &variables)
     return false;
 }
 
+// The rewritten assignment of column.WRITE (...) at the item [first, end) of the SET list of s.
+QList<Token> writeAssignment(ExecutionContext &context, Variables *variables, const tsql::SyntaxTree &tree,
+                             const QList<Token> &tokens, const Statement &s, int set, int first, int end)
+{
+    const Token &at = tokens[first];
+    const std::optional<WriteCall> w = writeCall(tokens, SetItem{first, end});
+    const int where = clauseStart(tree, s, tsql::ClauseKind::Where);
+    if (!w || tokens[s.first + 1].isWord("TOP") || clauseStart(tree, s, tsql::ClauseKind::From) >= 0 ||
+        (where >= 0 && tokens[where + 1].isWord("CURRENT")))
+        raise(Messages::notSupported(at.line, QStringLiteral("UPDATE SET column.WRITE")));
+    const QString target = tokensText(tokens, s.first + 1, set);
+    const QList<Token> typed = placedTokens(at, QStringLiteral("SELECT %1 FROM %2").arg(w->column, target));
+    QueryTranslator typing(context, typed, variables);
+    typing.translateSelect(0, int(typed.size()));
+    const QueryTranslator::ColumnFacts facts = typing.columnFacts(0, int(typed.size()), 1).value(0);
+    if (!facts.column || !facts.type || !facts.type->type || facts.type->length != -1)
+        raise(Messages::notSupported(at.line, QStringLiteral("UPDATE SET column.WRITE of other than a (max) column")));
+    QString condition = unwritableRows(*w);
+    if (where >= 0) {
+        int whereEnd = s.end;
+        for (int k = where; k < s.end; ++k) {
+            if (tokens[k].isWord("OPTION") || tokens[k].isOperator(";")) {
+                whereEnd = k;
+                break;
+            }
+        }
+        condition = u'(' + tokensText(tokens, where + 1, whereEnd) + QStringLiteral(") AND (") + condition + u')';
+    }
+    const QList<Token> check =
+        placedTokens(at, QStringLiteral("SELECT TOP (1) 1 FROM %1 WHERE %2").arg(target, condition));
+    QueryTranslator translator(context, check, variables);
+    auto rows = context.db().prepare(translator.translateSelect(0, int(check.size())).sql);
+    translator.bindTo(rows);
+    if (rows.step())
+        raise(Messages::notSupported(at.line, QStringLiteral("UPDATE SET column.WRITE of a NULL value, a NULL value "
+                                                             "written or an offset or length out of range")));
+    return placedTokens(at, writtenValue(*w));
+}
+
 } // namespace
 
 bool BatchExecutor::runRewrittenUpdate(const Statement &s, BatchResult &result)
@@ -111,8 +220,13 @@ bool BatchExecutor::runRewrittenUpdate(const Statement &s, BatchResult &result)
     bool rewritten = false;
     for (const SetItem &item : setItems(m_tokens, set + 1, listEnd)) {
         const int op = assignmentAt(m_tokens, item);
+        if (op < 0 && callsWrite(m_tokens, item)) {
+            columns << writeAssignment(m_context, m_variables, m_tree, m_tokens, s, set, item.first, item.end);
+            rewritten = true;
+            continue;
+        }
         if (op < 0)
-            return false; // a method call (column.WRITE (...)) or what the translator reports
+            return false; // what the translator reports
         const Token &first = m_tokens[item.first];
         const bool compound = m_tokens[op].text != QLatin1String("=");
         if (!isVariable(first)) {

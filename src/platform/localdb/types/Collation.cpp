@@ -4,6 +4,7 @@
 #include "platform/localdb/builtins/Builtins.h"
 
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/builtins/SupplementaryPatterns.h"
 #include "platform/localdb/types/CollationOrder.h"
 
 #include <QRegularExpression>
@@ -150,6 +151,7 @@ struct LikeMatcher
     bool unicode = false;
     bool patternExpands = false; // the pattern holds ß, æ, œ, hiragana or a full- or half-width form
     bool patternLetters = false; // ... or two letters one of them is read as (ss, ae, oe)
+    bool supplementary = false;  // the pattern holds a character beyond the Basic Multilingual Plane
 };
 
 // Whether Windows' expansions could decide whether text matches: they are not matched here, so
@@ -174,6 +176,7 @@ LikeMatcher *likeMatcher(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     m->patternExpands = windowsReading(pattern) != 0;
     static const QRegularExpression expandedLetters(QStringLiteral("ss|ae|oe"), QRegularExpression::CaseInsensitiveOption);
     m->patternLetters = pattern.contains(expandedLetters);
+    m->supplementary = holdsSupplementary(pattern);
     // Blanks that end the matched text are passed over ('abc ' LIKE 'abc') unless the match is
     // a Unicode one; those that end the pattern must be there.
     m->re = QRegularExpression(
@@ -206,6 +209,10 @@ void like(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     if (!m && !(m = likeMatcher(ctx, argc, argv))) { // SQLite could not keep it: it is already freed
         sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    if (m->supplementary) {
+        resultError(ctx, Messages::notSupported(0, supplementaryPatternRefusal()));
         return;
     }
     const QString matched = text(argv[1]);
