@@ -462,6 +462,13 @@ const QueryCase kExecCases[] = {
      "DECLARE @s varchar(10), @t varchar(10), @i int, @j int\nEXEC usp_Rate @s OUTPUT, @t OUTPUT\n"
      "EXEC usp_Rate @j OUTPUT, @i OUTPUT\nSELECT @s AS s, @t AS t, @j AS j, @i AS i",
      {"cols s,t,j,i", "row 2.500,100.50,2,101"}},
+    {"an OUTPUT decimal too long for the caller's text variable is 8115 once the procedure has run",
+     "EXEC('CREATE PROCEDURE usp_Big @d decimal(6,2) OUTPUT AS SET @d = 100 PRINT ''ran''')\n"
+     "DECLARE @s varchar(5) = '7'\nEXEC usp_Big @s OUTPUT\nSELECT @s AS s",
+     {"msg 0/0: ran", "cols s", "row 7"},
+     8115,
+     3,
+     "Arithmetic overflow error converting numeric to data type varchar."},
     {"DEFAULT keyword and procedure name first in the batch", "usp_Greet DEFAULT", {"msg 0/0: hello world"}},
     {"a text parameter takes a variable as CAST writes it, an int one a fraction's whole part",
      "DECLARE @f float = 3.14159265358979, @d decimal(5,2) = 2.5, @t datetime = '2024-01-03 13:05', @m money = 4\n"
