@@ -308,6 +308,14 @@ const QueryCase kCases[] = {
      "DECLARE @p decimal(20,2) = 12345678901234567.89\nSELECT FORMAT(@p, 'N2', 'en-US') AS n", {}, 40517, 2,
      "Keyword or statement option 'FORMAT of a number of more than 15 digits' is not supported in this version of SQL "
      "Server."},
+    {"FORMAT of a decimal of more than 15 digits rounds half away from zero to the decimals N, P and C write",
+     "DECLARE @w decimal(12,2) = 91000, @t decimal(12,2) = 90000\n"
+     "SELECT FORMAT(@w / @t, 'P1', 'en-US') AS r, FORMAT(CAST('2.4999999999999999999' AS decimal(20,19)), 'N0') AS a, "
+     "FORMAT(CAST('-2.5000000000000000001' AS decimal(20,19)), 'N0') AS b, "
+     "FORMAT(CAST('0.1234999999999999999' AS decimal(20,19)), 'P1') AS c, "
+     "FORMAT(CAST('1234567.1234567890123' AS decimal(20,13)), 'C', 'en-US') AS d, "
+     "FORMAT(CAST('1234567.1254567890123' AS decimal(20,13)), 'N', 'de-DE') AS e",
+     {"cols r,a,b,c,d,e", "row 101.1 %,2,-3,12.3 %,$1,234,567.12,1.234.567,13"}},
     {"COUNT_BIG counts as COUNT does",
      "SELECT COUNT_BIG(*) AS n, COUNT_BIG(nick) AS k FROM People",
      {"cols n,k", "row 3,2", kNullsEliminated, "(1 rows)"}},

@@ -457,6 +457,18 @@ const QueryCase kExecCases[] = {
     {"OUTPUT only where the caller asks",
      "DECLARE @r int = 1\nEXEC usp_Add 2, 2, @r\nPRINT @r",
      {"cols inside", "row 4", "msg 0/0: 1"}},
+    {"an OUTPUT value goes back into a text variable as CAST writes its parameter's type, money into an int rounded",
+     "EXEC('CREATE PROCEDURE usp_Rate @d decimal(10,3) OUTPUT, @m money OUTPUT AS SELECT @d = 2.5, @m = 100.5')\n"
+     "DECLARE @s varchar(10), @t varchar(10), @i int, @j int\nEXEC usp_Rate @s OUTPUT, @t OUTPUT\n"
+     "EXEC usp_Rate @j OUTPUT, @i OUTPUT\nSELECT @s AS s, @t AS t, @j AS j, @i AS i",
+     {"cols s,t,j,i", "row 2.500,100.50,2,101"}},
+    {"an OUTPUT decimal too long for the caller's text variable is 8115 once the procedure has run",
+     "EXEC('CREATE PROCEDURE usp_Big @d decimal(6,2) OUTPUT AS SET @d = 100 PRINT ''ran''')\n"
+     "DECLARE @s varchar(5) = '7'\nEXEC usp_Big @s OUTPUT\nSELECT @s AS s",
+     {"msg 0/0: ran", "cols s", "row 7"},
+     8115,
+     3,
+     "Arithmetic overflow error converting numeric to data type varchar."},
     {"DEFAULT keyword and procedure name first in the batch", "usp_Greet DEFAULT", {"msg 0/0: hello world"}},
     {"a text parameter takes a variable as CAST writes it, an int one a fraction's whole part",
      "DECLARE @f float = 3.14159265358979, @d decimal(5,2) = 2.5, @t datetime = '2024-01-03 13:05', @m money = 4\n"

@@ -533,6 +533,12 @@ const QueryCase kGroupingSetsCases[] = {
      {}, 8120, 1,
      "Column 'Sales.product' is invalid in the select list because it is not contained in either an aggregate "
      "function or the GROUP BY clause."},
+    {"in a grouped query a percentile's WITHIN GROUP order is judged as a plain column: 8120",
+     "SELECT region, COUNT(*) AS n,\nPERCENTILE_CONT(0.5) WITHIN GROUP (ORDER BY qty) OVER (PARTITION BY region) AS m "
+     "FROM Sales GROUP BY region",
+     {}, 8120, 2,
+     "Column 'Sales.qty' is invalid in the select list because it is not contained in either an aggregate "
+     "function or the GROUP BY clause."},
     {"an aggregate without GROUP BY makes a plain column 8120, named by the source's alias",
      "SELECT s.region AS r, COUNT(*) AS n FROM Sales AS s", {}, 8120, 1,
      "Column 's.region' is invalid in the select list because it is not contained in either an aggregate function "

@@ -193,6 +193,15 @@ const QueryCase kTextsAndNumbers[] = {
      8115,
      1,
      "Arithmetic overflow error converting numeric to data type varchar."},
+    {"a decimal too long for a text variable is 8115 whether DECLARE, SET or SELECT assigns it",
+     "DECLARE @d decimal(6,2) = 100, @s varchar(5) = 'x', @n nvarchar(6)\n"
+     "BEGIN TRY\nDECLARE @a varchar(5) = @d\nEND TRY\nBEGIN CATCH\nPRINT ERROR_MESSAGE()\nEND CATCH\n"
+     "BEGIN TRY\nSET @s = @d\nEND TRY\nBEGIN CATCH\nPRINT ERROR_MESSAGE()\nEND CATCH\n"
+     "BEGIN TRY\nSELECT @s = @d\nEND TRY\nBEGIN CATCH\nPRINT ERROR_MESSAGE()\nEND CATCH\n"
+     "SET @n = @d\nSELECT @s AS s, @n AS n",
+     {"msg 0/0: Arithmetic overflow error converting numeric to data type varchar.",
+      "msg 0/0: Arithmetic overflow error converting numeric to data type varchar.",
+      "msg 0/0: Arithmetic overflow error converting numeric to data type varchar.", "cols s,n", "row x,100.00"}},
     {"AVG of integers over a window is an integer, the quotient truncated",
      "CREATE TABLE Marks (g int, v int)\nINSERT INTO Marks VALUES (1, 10), (1, 20), (1, 25), (1, 40)\n"
      "SELECT v, AVG(v) OVER () AS a0, AVG(v) OVER (ORDER BY v) AS a1, AVG(v) OVER (ORDER BY v ROWS BETWEEN "

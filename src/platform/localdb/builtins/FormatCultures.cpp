@@ -89,17 +89,49 @@ QString fractionOf(const QVariant &value)
     return fraction.match(value.toString()).captured(1);
 }
 
+// A decimal or money value of more than 15 digits (it travels as the text of its digits) rounded
+// to the decimals a C, F, N or P format writes, half away from zero as the server's decimal type
+// rounds: the double that holds that rounded value exactly, so that the formats written for
+// doubles write it digit for digit. nullopt for another format, a value the server's decimal type
+// does not hold (more than 28 digits) or one still of more than 15 digits once rounded.
+std::optional<double> roundedForFormat(const QString &text, const QString &format)
+{
+    static const QRegularExpression standard(QStringLiteral("^([CcFfNnPp])(\\d{0,2})$"));
+    const auto m = standard.match(format);
+    QString digits = text.trimmed();
+    const qsizetype point = digits.indexOf(u'.');
+    if (!m.hasMatch() || (point >= 0 && digits.size() - point - 1 > 28))
+        return std::nullopt;
+    digits.remove(u'-').remove(u'.');
+    while (digits.startsWith(u'0'))
+        digits.remove(0, 1);
+    if (digits.size() > 28)
+        return std::nullopt;
+    const int decimals = m.captured(2).isEmpty() ? 2 : m.captured(2).toInt();
+    const bool percent = m.captured(1).toUpper() == QLatin1String("P"); // written times 100
+    const std::optional<ExactDecimal> rounded = exact::parse(text, decimals + (percent ? 2 : 0));
+    if (!rounded)
+        return std::nullopt;
+    const QVariant travelling = exact::toVariant(*rounded);
+    if (travelling.typeId() != QMetaType::Double)
+        return std::nullopt;
+    return travelling.toDouble();
+}
+
 } // namespace
 
-std::optional<QString> formatInCulture(const QVariant &value, const QString &format, const QString &culture)
+std::optional<QString> formatInCulture(const QVariant &given, const QString &format, const QString &culture)
 {
+    QVariant value = given;
+    if (value.typeId() == QMetaType::QString && exact::parse(value.toString(), 0)) {
+        const std::optional<double> rounded = roundedForFormat(value.toString(), format);
+        if (!rounded)
+            raise(Messages::notSupported(0, QStringLiteral("FORMAT of a number of more than 15 digits")));
+        value = *rounded;
+    }
     const bool integral = value.typeId() == QMetaType::LongLong;
     const bool isNumber = integral || value.typeId() == QMetaType::Double;
     const bool time = !isNumber && isTimeText(value.toString());
-    // A decimal or money value of more than 15 digits travels as the text of its digits, which the
-    // formats here, written for doubles, would not write digit for digit.
-    if (!isNumber && value.typeId() == QMetaType::QString && exact::parse(value.toString(), 0))
-        raise(Messages::notSupported(0, QStringLiteral("FORMAT of a number of more than 15 digits")));
     if (culture.compare(QLatin1String("en-US"), Qt::CaseInsensitive) == 0 || culture.isEmpty()) {
         if (time)
             return formatTimeSpan(value.toString(), format, u'.');

@@ -353,6 +353,25 @@ private:
     QVariant *m_previous;
 };
 
+// A decimal or money value assigned to a text variable too short for the text it writes (its
+// decimals included) is 8115, as CAST answers it; value is what the expression gave, text what
+// it became. Only a text that does not fit asks the translator for the expression's type.
+void requireDecimalTextFits(ExecutionContext &context, const QList<Token> &tokens, Variables *variables, int from,
+                            int to, const QVariant &value, const QVariant &text, const ResolvedType &target)
+{
+    if (value.isNull() || text.typeId() != QMetaType::QString || target.length < 0)
+        return;
+    const int chars = target.length / (target.type->wide ? 2 : 1);
+    if (text.toString().size() <= chars)
+        return;
+    if (QueryTranslator(context, tokens, variables).numberText(from, to).form !=
+        QueryTranslator::NumberText::Form::Decimals)
+        return;
+    raise(Messages::error(8115, 16, tokens[from].line,
+                          QStringLiteral("Arithmetic overflow error converting numeric to data type %1.")
+                              .arg(QLatin1String(target.type->name))));
+}
+
 } // namespace
 
 BatchExecutor::BatchExecutor(ExecutionContext &context, const QString &batch) : m_context(context), m_batch(batch)
@@ -1298,8 +1317,11 @@ void BatchExecutor::runSetVariable(const Statement &s)
         }
         return sql;
     });
-    m_variables->assign(name.text, op.isEmpty() && Variables::isText(v->type) ? asText(value, k + 1, s.end) : value,
-                        name.line);
+    const bool toText = op.isEmpty() && Variables::isText(v->type);
+    const QVariant assigned = toText ? asText(value, k + 1, s.end) : value;
+    if (toText)
+        requireDecimalTextFits(m_context, m_tokens, m_variables, k + 1, s.end, value, assigned, v->type);
+    m_variables->assign(name.text, assigned, name.line);
     m_context.rowCount = 1;
 }
 
@@ -1386,7 +1408,10 @@ int BatchExecutor::assignDeclared(const Token &name, const ResolvedType &type, i
         ++end;
     }
     const QVariant value = Variables::isText(type) ? evaluate(i + 1, end, type) : evaluateInto(i + 1, end, type);
-    m_variables->assign(name.text, Variables::isText(type) ? asText(value, i + 1, end) : value, name.line);
+    const QVariant assigned = Variables::isText(type) ? asText(value, i + 1, end) : value;
+    if (Variables::isText(type))
+        requireDecimalTextFits(m_context, m_tokens, m_variables, i + 1, end, value, assigned, type);
+    m_variables->assign(name.text, assigned, name.line);
     return end;
 }
 

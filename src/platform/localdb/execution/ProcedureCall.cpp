@@ -150,6 +150,31 @@ private:
     qint64 m_callerId;
 };
 
+// An output parameter's value as the caller's variable takes it back: into a text as CAST writes
+// the parameter's type (a decimal at its scale, money with two decimals; 8115 where that is too
+// long for the text), money into an integer rounded half away from zero as money converts; the
+// variable's own assignment does the rest.
+QVariant returnedValue(const ResolvedType &parameter, const ResolvedType &variable, const QVariant &value, int line)
+{
+    if (value.isNull() || !parameter.type || !variable.type)
+        return value;
+    if (Variables::isText(variable)) {
+        const QVariant text = Variables::asText(parameter, value);
+        const bool exact = parameter.type->column == ColumnType::Decimal || parameter.type->column == ColumnType::Money;
+        if (exact && variable.length >= 0 &&
+            text.toString().size() > variable.length / (variable.type->wide ? 2 : 1))
+            raise(Messages::error(8115, 16, line,
+                                  QStringLiteral("Arithmetic overflow error converting numeric to data type %1.")
+                                      .arg(QLatin1String(variable.type->name))));
+        return text;
+    }
+    if (parameter.type->column == ColumnType::Money && integerTypeOf(variable.type->column)) {
+        if (const std::optional<ExactDecimal> whole = exact::parse(value.toString(), 0))
+            return exact::toVariant(*whole);
+    }
+    return value;
+}
+
 } // namespace
 
 QList<int> ParameterBinding::bind(const QList<ProcedureArgument> &arguments, int line, Variables &parameters,
@@ -301,7 +326,10 @@ void ParameterBinding::copyOutputs(const QList<ProcedureArgument> &arguments, co
         if (arg.outputVariable.isEmpty() || !m_header.parameters[targets[a]].output)
             continue;
         const Variable *value = parameters.find(m_header.parameters[targets[a]].name);
-        caller.assign(arg.outputVariable, value ? value->value : QVariant(), arg.line);
+        const Variable *variable = caller.find(arg.outputVariable);
+        caller.assign(arg.outputVariable,
+                      !value ? QVariant() : variable ? returnedValue(value->type, variable->type, value->value, arg.line) : value->value,
+                      arg.line);
     }
 }
 

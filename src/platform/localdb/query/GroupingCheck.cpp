@@ -469,6 +469,12 @@ private:
                 k = closing(k + 1);
                 continue;
             }
+            if (const int close = windowGroupOrder(k, r); close > k) {
+                for (const Range item : commaSeparated(Range{k + 5, close}))
+                    refuseUngroupedColumns(withoutDirection(item), number, passing, text);
+                k = close;
+                continue;
+            }
             if (const int skipped = notJudged(k, r); skipped > k) {
                 k = skipped - 1;
                 continue;
@@ -488,6 +494,18 @@ private:
                 raise(Messages::invalidColumnName(ref->line, ref->column));
             refuseUngrouped(*ref, number, text);
         }
+    }
+
+    // The ")" closing "WITHIN GROUP (ORDER BY ...)" at k when a window follows it (PERCENTILE_CONT,
+    // PERCENTILE_DISC): that order is computed over the grouped rows like the window's own. k
+    // itself otherwise (an aggregate's order, as STRING_AGG's, is not judged).
+    int windowGroupOrder(int k, Range r) const
+    {
+        if (!m_tokens[k].isWord("WITHIN") || k + 4 >= r.end || !m_tokens[k + 1].isWord("GROUP") ||
+            !m_tokens[k + 2].isOperator("(") || !m_tokens[k + 3].isWord("ORDER") || !m_tokens[k + 4].isWord("BY"))
+            return k;
+        const int close = closing(k + 2);
+        return close + 1 < r.end && m_tokens[close + 1].isWord("OVER") ? close : k;
     }
 
     // The PARTITION BY and ORDER BY expressions of the window whose "(" is at open are judged as

@@ -1224,6 +1224,13 @@ QString QueryTranslator::selectList(int from, int to, Query *query)
             // one a float checked as the server checks it.
             const Variable *v = m_variables ? m_variables->find(m_tokens[itemStart].text) : nullptr;
             std::optional<QString> text = v ? assignment(itemStart + 2, end, v->type) : std::nullopt;
+            // A decimal or money value too long for the text is 8115, as CAST answers it.
+            if (v && Variables::isText(v->type) && v->type.length >= 0) {
+                const std::optional<ResolvedType> source = expressionType(itemStart + 2, end);
+                if (source && source->type &&
+                    (source->type->column == ColumnType::Decimal || source->type->column == ColumnType::Money))
+                    text = castToText(emitRange(itemStart + 2, end, false, nullptr), source, v->type, CastFailure::Error);
+            }
             if (!text && v && Variables::isText(v->type) && !expressionType(itemStart + 2, end))
                 text = QStringLiteral("kv_untyped_text(%1)").arg(emitRange(itemStart + 2, end, false, nullptr));
             QString value = text ? *text : emitRange(itemStart + 2, end, false, nullptr);
