@@ -190,7 +190,7 @@ QString tableRows(ExecutionContext &context, qint64 id, int argc, sqlite3_value 
     QStringList values;
     for (const ColumnDef &c : header.returnColumns)
         values << QStringLiteral("kv_json_exact(%1)").arg(sqliteIdentifier(c.name));
-    auto q = context.db().prepare(QStringLiteral("SELECT json_group_array(json_array(%1)) FROM %2")
+    auto q = context.db().cached(QStringLiteral("SELECT json_group_array(json_array(%1)) FROM %2")
                                       .arg(values.join(QStringLiteral(", ")), table));
     return q.step() ? q.text(0) : QStringLiteral("[]");
 }

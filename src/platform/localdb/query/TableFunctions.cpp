@@ -285,7 +285,7 @@ QString prepareReturnTable(ExecutionContext &context, const QList<Token> &tokens
     QString table = reused;
     if (!table.isEmpty()) {
         // Emptied as a new table would be: its identity starts again from the seed.
-        context.db().exec(QStringLiteral("DELETE FROM ") + table);
+        context.db().cached(QStringLiteral("DELETE FROM ") + table).run();
         if (const std::optional<IdentityColumn> identity = identityOfTarget(context.db(), table))
             resetIdentity(context, *identity);
     } else {
