@@ -579,6 +579,14 @@ const QueryCase kExactNumerics[] = {
      "DECLARE @d decimal(5,1)\nSELECT SQL_VARIANT_PROPERTY(@d, 'Precision') AS p, SQL_VARIANT_PROPERTY(1.50, "
      "'BaseType') AS t, SQL_VARIANT_PROPERTY(1.50, 'Precision') AS tp, SQL_VARIANT_PROPERTY(3, 'BaseType') AS i",
      {"cols p,t,tp,i", "row NULL,numeric,3,int"}},
+    {"SQL_VARIANT_PROPERTY tells the precision and scale of the date and time types",
+     "CREATE TABLE dt (d date, t time(3), d2 datetime2(0), o datetimeoffset(2))\n"
+     "INSERT INTO dt VALUES ('2026-01-01', '10:00', '2026-01-01', '2026-01-01 10:00 +01:00')\n"
+     "SELECT SQL_VARIANT_PROPERTY(d, 'Precision') AS dp, SQL_VARIANT_PROPERTY(t, 'Precision') AS tp, "
+     "SQL_VARIANT_PROPERTY(t, 'Scale') AS ts, SQL_VARIANT_PROPERTY(DATEADD(MINUTE, 15, d2), 'Precision') AS ap, "
+     "SQL_VARIANT_PROPERTY(o, 'Precision') AS op, SQL_VARIANT_PROPERTY(SYSUTCDATETIME(), 'Precision') AS sp, "
+     "SQL_VARIANT_PROPERTY(SYSUTCDATETIME(), 'Scale') AS ss FROM dt",
+     {"(1 rows)", "cols dp,tp,ts,ap,op,sp,ss", "row 10,12,3,19,29,27,7"}},
 };
 
 const QueryCase kArithmeticErrors[] = {

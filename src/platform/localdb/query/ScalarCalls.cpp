@@ -60,12 +60,12 @@ std::optional<QVariant> variantProperty(const ResolvedType &t, const QString &pr
         return std::nullopt;
     if (property == QLatin1String("BASETYPE"))
         return t.type->xtype == 231 ? QStringLiteral("nvarchar") : name;
-    // Left untold: a decimal's MaxLength and the precision and scale of date, time, datetime2
-    // and datetimeoffset.
+    // Left untold: a decimal's MaxLength. The date and time types tell the digits they show and
+    // their fractional seconds, as their declared types keep them (datetime2(7): 27 and 7).
     if (property == QLatin1String("MAXLENGTH") && c != ColumnType::Decimal)
         return t.length;
     const bool known = property == QLatin1String("PRECISION") || property == QLatin1String("SCALE");
-    if (!known || (t.type->xtype >= 40 && t.type->xtype <= 43))
+    if (!known)
         return std::nullopt;
     return property == QLatin1String("SCALE") ? t.xscale : t.xprec;
 }
