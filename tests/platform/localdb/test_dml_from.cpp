@@ -30,13 +30,15 @@ const QueryCase kCases[] = {
      "UPDATE Orders SET total = (SELECT SUM(amount) FROM Lines WHERE orderId = Orders.id)\nSELECT id, total FROM "
      "Orders ORDER BY id",
      {"(3 rows)", "cols id,total", "row 1,12", "row 2,3", "row 3,NULL"}},
-    {"UPDATE ... FROM with a later outer join whose condition reads the target is refused, not misread",
-     "UPDATE o SET total = 1 FROM Orders o JOIN Lines l ON l.orderId = o.id LEFT JOIN Lines m ON m.orderId = o.id",
-     {},
-     40517,
-     1,
-     "Keyword or statement option 'UPDATE ... FROM with an outer join on the updated table's columns' is not "
-     "supported in this version of SQL Server."},
+    {"UPDATE ... FROM with a later outer join whose condition reads the target",
+     "UPDATE o SET total = l.amount + ISNULL(m.amount, 100) FROM Orders o JOIN Lines l ON l.orderId = o.id LEFT JOIN "
+     "Lines m ON m.orderId = o.id AND m.amount > l.amount WHERE l.amount <> 7\nSELECT id, total FROM Orders ORDER BY id",
+     {"(2 rows)", "cols id,total", "row 1,12", "row 2,103", "row 3,0"}},
+    {"UPDATE ... FROM with a join and then an APPLY reading the target changes the rows both find",
+     "UPDATE o SET total = x.amount * 10 + c.n FROM Orders o JOIN (SELECT orderId, COUNT(*) AS n FROM Lines GROUP BY "
+     "orderId) c ON c.orderId = o.id CROSS APPLY (SELECT TOP (1) amount FROM Lines l WHERE l.orderId = o.id AND "
+     "l.amount < 5 ORDER BY amount DESC) x\nSELECT id, total FROM Orders ORDER BY id",
+     {"(1 rows)", "cols id,total", "row 1,0", "row 2,31", "row 3,0"}},
     {"UPDATE ... FROM with an outer join of the target keeps the target's rows without a match",
      "UPDATE o SET total = o.total + ISNULL(s.n, -1) FROM Orders o LEFT JOIN (SELECT orderId, SUM(amount) AS n FROM "
      "Lines GROUP BY orderId) s ON s.orderId = o.id WHERE o.id > 1\nUPDATE o SET total += 10 FROM Orders AS o LEFT "
@@ -46,13 +48,17 @@ const QueryCase kCases[] = {
      "DECLARE @t int\nUPDATE o SET @t = l.amount + o.id, total = 2 FROM Orders o LEFT JOIN Lines l ON l.orderId = o.id "
      "WHERE o.id = 2\nSELECT @t AS t, total FROM Orders WHERE id = 2",
      {"(1 rows)", "cols t,total", "row 5,2"}},
-    {"UPDATE ... FROM with APPLY after the target is refused by that name",
-     "UPDATE o SET total = x.n FROM Orders o CROSS APPLY (SELECT COUNT(*) AS n FROM Lines l WHERE l.orderId = o.id) x",
+    {"UPDATE ... FROM with APPLY after the target",
+     "UPDATE o SET total = x.n FROM Orders o CROSS APPLY (SELECT COUNT(*) AS n FROM Lines l WHERE l.orderId = o.id) x\n"
+     "SELECT id, total FROM Orders ORDER BY id",
+     {"(3 rows)", "cols id,total", "row 1,2", "row 2,1", "row 3,0"}},
+    {"UPDATE ... FROM with a later RIGHT JOIN reading the target is refused, not misread",
+     "UPDATE o SET total = 1 FROM Orders o JOIN Lines l ON l.orderId = o.id RIGHT JOIN Lines m ON m.orderId = o.id",
      {},
      40517,
      1,
-     "Keyword or statement option 'UPDATE ... FROM with APPLY after the updated table' is not supported in this "
-     "version of SQL Server."},
+     "Keyword or statement option 'UPDATE ... FROM with an outer join on the updated table's columns' is not "
+     "supported in this version of SQL Server."},
     {"DELETE through an alias joined in FROM",
      "DELETE o FROM Orders o INNER JOIN Lines l ON l.orderId = o.id WHERE l.amount = 7\nSELECT id FROM Orders ORDER "
      "BY id",

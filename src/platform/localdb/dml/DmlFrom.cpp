@@ -206,6 +206,32 @@ bool isLeftJoin(const QList<Token> &tokens, const TableRef &r)
                                    (tokens[r.joinStart + 1].isWord("OUTER") && tokens[r.joinStart + 2].isWord("JOIN")));
 }
 
+bool isApply(const QList<Token> &tokens, const TableRef &r, int fromEnd)
+{
+    return r.joinStart + 1 < fromEnd && tokens[r.joinStart + 1].isWord("APPLY");
+}
+
+// Whether the sources after the target (refs[0]) need the target's row inside them: the first is a
+// LEFT JOIN or an APPLY, or a later one of these reads the target (written). No RIGHT or FULL join
+// may follow, as it would bring rows without the target's.
+bool joinsReadTargetRow(const QList<Token> &tokens, const QList<TableRef> &refs, int fromEnd, const QString &written)
+{
+    bool reads = false;
+    for (qsizetype i = 1; i < refs.size(); ++i) {
+        const Token &join = tokens[refs[i].joinStart];
+        if (join.isWord("RIGHT") || join.isWord("FULL"))
+            return false;
+        if (!isLeftJoin(tokens, refs[i]) && !isApply(tokens, refs[i], fromEnd))
+            continue;
+        const int next = i + 1 < refs.size() ? refs[i + 1].joinStart : fromEnd;
+        reads = reads || i == 1;
+        for (int k = refs[i].joinStart; k + 1 < next && !reads; ++k)
+            reads = tokens[k].isNamePart() && tokens[k + 1].isOperator(".") &&
+                    tokens[k].value().compare(written, Qt::CaseInsensitive) == 0;
+    }
+    return reads;
+}
+
 // UPDATE t SET c = e FROM t LEFT JOIN ... [WHERE w]: SQLite's FROM cannot read the target in an
 // ON condition, so each value becomes a subquery over the joins that reads the target's row
 // (c = (SELECT e FROM (SELECT 1 AS kv_one) AS kv_target_row LEFT JOIN ... WHERE w)), and the rows to change are those for
@@ -295,7 +321,7 @@ void BatchExecutor::runUpdateFrom(const Statement &s, int target, int set, int f
     // the target's declared collation): the SQL written begins at the SET list.
     QList<Token> tokens{syntheticToken(m_tokens[s.first], TokenKind::Word, "UPDATE")};
     auto matches = [&](const TableRef &r) { return r.written.compare(written, Qt::CaseInsensitive) == 0; };
-    if (refs.size() > 1 && matches(refs[0]) && isLeftJoin(m_tokens, refs[1])) {
+    if (refs.size() > 1 && matches(refs[0]) && joinsReadTargetRow(m_tokens, refs, fromEnd, written)) {
         refuseLimitedJoin(s, limit);
         int k = refs[0].first;
         targetSql = targetTranslator.userTable(k, refs[0].end);

@@ -861,6 +861,10 @@ void BatchExecutor::runOtherStatement(const Statement &s, BatchResult &result)
         runWaitfor(s);
         return;
     }
+    // A checkpoint writes the database's pages to disk, which SQLite does as each change commits:
+    // for the owner nothing is left to do, and the server says nothing.
+    if (s.syntax == tsql::StatementKind::Checkpoint && m_context.userName() == QLatin1String("dbo"))
+        return;
     if (s.syntax == tsql::StatementKind::UpdateStatistics) {
         DdlExecutor(m_context, m_batch, m_tokens, m_tree).updateStatistics(s);
         return;
