@@ -28,11 +28,6 @@ const QueryCase kRefusedCases[] = {
     {"MIN_ACTIVE_ROWVERSION inside a transaction, whose first version is not kept",
      "BEGIN TRANSACTION\nSELECT MIN_ACTIVE_ROWVERSION() AS m", {}, 40517, 2,
      REFUSED("MIN_ACTIVE_ROWVERSION inside a transaction")},
-    {"sys.columns read whole, where the server lists its own system tables' columns too (a tally of numbers)",
-     "SELECT COUNT(*) AS n FROM sys.columns WHERE object_id = OBJECT_ID('Items')\nSELECT TOP (3) ROW_NUMBER() OVER "
-     "(ORDER BY (SELECT NULL)) AS n FROM sys.columns a CROSS JOIN sys.columns b",
-     {"cols n", "row 2"}, 40517, 2,
-     REFUSED("sys.columns without a WHERE clause (the server lists its system tables there too)")},
     {"a full-text predicate, whose index is not kept here",
      "SELECT id FROM Items WHERE CONTAINS(name, N'vpn')", {}, 40517, 1,
      REFUSED("CONTAINS (full-text search)")},

@@ -34,9 +34,6 @@ ServerMessage columnListMismatch(const QString &alias, qsizetype listed, qsizety
 int unclosedBefore(const QList<Token> &tokens, int at); // QueryArithmetic.cpp
 
 // The SELECT of the innermost query around the token at `at`; -1 for none. Apply.cpp reads it too.
-bool beginsStatement(const Token &t);                 // DecimalScales.cpp
-int statementAround(const QList<Token> &tokens, int at); // ScalarCalls.cpp
-
 int enclosingSelect(const QList<Token> &tokens, int at)
 {
     int select = at - 1;
@@ -799,37 +796,11 @@ std::optional<QString> QueryTranslator::temporaryTable(int &i, int to)
     return TempTables::sqliteName(m_context, name, first.line);
 }
 
-namespace {
-
-// Whether the query that holds token at filters its rows with WHERE: sys.objects and sys.columns
-// read whole would list the server's own system tables too, which this server keeps none of.
-bool filteredQuery(const QList<Token> &tokens, int at)
-{
-    const int select = statementAround(tokens, at);
-    if (select < 0)
-        return true;
-    for (int k = select + 1, depth = 0; k < tokens.size() && depth >= 0; ++k) {
-        const Token &t = tokens[k];
-        depth += t.isOperator("(") ? 1 : t.isOperator(")") ? -1 : 0;
-        if (depth != 0)
-            continue;
-        if (t.isWord("WHERE"))
-            return true;
-        if (t.isOperator(";") || t.isWord("UNION") || t.isWord("EXCEPT") || t.isWord("INTERSECT") ||
-            beginsStatement(t))
-            return false;
-    }
-    return false;
-}
-
-} // namespace
-
 QString QueryTranslator::tableReference(int &i, int to)
 {
     m_shared->reusable = false; // a table's name may stand for another table later
     if (const std::optional<QString> rows = rowSourceReference(i, to))
         return *rows;
-    const int start = i;
     const Token &first = m_tokens[i];
     QStringList parts;
     const QString written = qualifiedName(i, to, &parts);
@@ -861,12 +832,6 @@ QString QueryTranslator::tableReference(int &i, int to)
         if (catalogue.contains(lower)) {
             result = *schema + u'.' + lower;
         } else if (isCatalogueViewOwner(owner)) {
-            if (owner.compare(QLatin1String("sys"), Qt::CaseInsensitive) == 0 &&
-                (lower == QLatin1String("objects") || lower == QLatin1String("columns")) &&
-                !filteredQuery(m_tokens, start))
-                raise(Messages::notSupported(first.line, QStringLiteral("sys.%1 without a WHERE clause (the server "
-                                                                        "lists its system tables there too)")
-                                                             .arg(lower)));
             const QString view = catalogueViewQuery(m_context, owner, name, *schema,
                                                     database.isEmpty() ? m_context.database() : database);
             if (view.isEmpty())
