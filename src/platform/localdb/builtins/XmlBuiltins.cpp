@@ -140,6 +140,14 @@ void xmlValue(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     });
 }
 
+// kv_xml_count(xml, path, externals ...): how many nodes the path selects.
+void xmlCount(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    withSelection(ctx, argc, argv, [ctx](const XmlContext &, const QList<XmlNodeRef> &nodes) {
+        sqlite3_result_int64(ctx, nodes.size());
+    });
+}
+
 // kv_xml_exist(xml, path, externals ...): 1 where the path selects a node, else 0.
 void xmlExist(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
@@ -187,6 +195,7 @@ void registerXmlBuiltins(sqlite3 *db)
 {
     static const ScalarFunction functions[] = {
         {"kv_xml_check", 1, xmlCheck},  {"kv_xml_value", -1, xmlValue}, {"kv_xml_exist", -1, xmlExist},
+        {"kv_xml_count", -1, xmlCount},
         {"kv_xml_query", -1, xmlQuery}, {"kv_xml_nodes", -1, xmlNodes},
     };
     registerScalarFunctions(db, functions);

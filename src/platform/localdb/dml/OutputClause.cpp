@@ -17,6 +17,7 @@
 #include "platform/tsql/Keywords.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace localdb {
@@ -121,6 +122,23 @@ bool readsOldValues(const QList<Token> &tokens, const Token &verb, int from, int
                 QStringLiteral("OUTPUT of %1 values in %2").arg(tokens[k].text.toLower(), verb.text.toUpper())));
     }
     return oldValues;
+}
+
+// 40517 for an OUTPUT list [from, to) that reads a column of a table the statement's FROM clause
+// [to, end) joins: only the changed rows themselves reach the list.
+void refuseFromTableColumns(const QList<Token> &tokens, const Token &verb, int from, int to, int end)
+{
+    if (verb.isWord("INSERT") ||
+        std::none_of(tokens.begin() + to, tokens.begin() + end, [](const Token &t) { return t.isWord("FROM"); }))
+        return;
+    for (int k = from; k + 2 < to; ++k) {
+        if (tokens[k].isNamePart() && !tokens[k].isWord("INSERTED") && !tokens[k].isWord("DELETED") &&
+            (k == from || !tokens[k - 1].isOperator(".")) && tokens[k + 1].isOperator(".") &&
+            !(k + 3 < to && tokens[k + 3].isOperator("(")))
+            raise(Messages::notSupported(tokens[k].line,
+                                         QStringLiteral("OUTPUT of a column of a table in the FROM clause of %1")
+                                             .arg(verb.text.toUpper())));
+    }
 }
 
 // SELECT list FROM #kv_output AS rowsName [JOIN the old values AS deleted], or INSERT INTO target
@@ -270,6 +288,7 @@ void BatchExecutor::runOutput(const Statement &s, int output, BatchResult &resul
     const char *rowsName = verb.isWord("DELETE") ? "deleted" : "inserted";
     // An UPDATE's old values come from a copy made as its rows change (OutputOldValues.cpp).
     const bool oldValues = readsOldValues(m_tokens, verb, output + 1, listEnd);
+    refuseFromTableColumns(m_tokens, verb, output + 1, listEnd, s.end);
 
     // A target of OUTPUT INTO that does not exist is 208 before any row changes, not after.
     if (listEnd < clauseEnd) {

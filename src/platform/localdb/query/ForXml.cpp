@@ -93,17 +93,55 @@ const QString kDataNode = QStringLiteral("data()");
 // attribute, "name" for an element, "" for a text (or XML in place), kDataNode for an atomic value
 // (every column's then); a NULL value writes nothing, where a NULL atomic value leaves a gap that is
 // not built.
+// Closes the open elements of nested column paths past the first kept ones.
+void closeElements(QStringList &open, qsizetype kept, QString &content)
+{
+    while (open.size() > kept)
+        content += QStringLiteral("</") + open.takeLast() + u'>';
+}
+
+// Opens the elements of the steps before a nested path's last ("a/b/c": a and b) that are not open
+// already, closing those open elements whose path parts from it; the last step is the name left.
+// nullopt where it would keep elements open across a NULL of another path (not built).
+std::optional<QString> openElements(QStringList &open, const QString &node, bool afterNull, QString &content)
+{
+    QStringList steps = node.isEmpty() || node.startsWith(u'@') ? QStringList() : node.split(u'/');
+    const QString last = steps.isEmpty() ? node : steps.takeLast();
+    qsizetype kept = 0;
+    while (kept < open.size() && kept < steps.size() && open[kept] == steps[kept])
+        ++kept;
+    if (afterNull && kept > 0)
+        return std::nullopt;
+    closeElements(open, kept, content);
+    for (; kept < steps.size(); ++kept) {
+        content += u'<' + steps[kept] + u'>';
+        open << steps[kept];
+    }
+    return last;
+}
+
 void xmlRow(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     const QString row = argumentValue(argv[0]).toString();
     QString attributes;
     QString content;
+    QStringList open;      // the elements of nested column paths open at this point
+    bool afterNull = false; // a NULL of another path since they opened
     for (int a = 1; a + 3 < argc; a += 4) {
-        const QString node = argumentValue(argv[a]).toString();
+        QString node = argumentValue(argv[a]).toString();
         if (sqlite3_value_type(argv[a + 3]) == SQLITE_NULL) {
             if (node == kDataNode)
                 return resultError(ctx, Messages::notSupported(0, QStringLiteral("FOR XML PATH data() of a NULL")));
+            afterNull = afterNull || (!open.isEmpty() && node.section(u'/', 0, -2) != open.join(u'/'));
             continue;
+        }
+        if (node != kDataNode) {
+            const std::optional<QString> last = openElements(open, node, afterNull, content);
+            if (!last)
+                return resultError(ctx, Messages::notSupported(0, QStringLiteral("FOR XML PATH nested column paths "
+                                                                                 "apart around a NULL")));
+            node = *last;
+            afterNull = false;
         }
         const std::optional<QString> text = valueText(ctx, argv[a + 3], ForValue(sqlite3_value_int(argv[a + 1])),
                                                       sqlite3_value_int(argv[a + 2]), node.startsWith(u'@'));
@@ -118,6 +156,7 @@ void xmlRow(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         else
             content += u'<' + node + u'>' + *text + QStringLiteral("</") + node + u'>';
     }
+    closeElements(open, 0, content);
     if (row.isEmpty())
         resultValue(ctx, content);
     else if (content.isEmpty())
@@ -333,6 +372,15 @@ QString QueryTranslator::forXmlNode(const ForXmlClause &clause, const QString &n
         if (form == ForValue::Xml)
             raise(Messages::notSupported(line, QStringLiteral("FOR XML PATH column name 'data()' of an xml value")));
         return kDataNode;
+    }
+    // a/b/c: elements nested in the row, the columns after it with the same first steps inside them.
+    if (name.contains(u'/') && !name.contains(u'(') && !name.contains(u':') && !name.contains(u'@')) {
+        QStringList steps = name.split(u'/');
+        if (!steps.contains(QString())) {
+            for (QString &step : steps)
+                step = xmlName(step);
+            return steps.join(u'/');
+        }
     }
     if (name.contains(u'/') || name.contains(u'(') || name.contains(u':')) {
         if (name != QLatin1String("text()") && name != QLatin1String("node()"))

@@ -10,6 +10,8 @@
 #include "platform/localdb/sqlite/SqliteQuoting.h"
 #include "platform/localdb/types/SqlTypes.h"
 
+#include <QRegularExpression>
+
 namespace localdb {
 
 bool isQueryKeyword(const Token &t);
@@ -38,6 +40,24 @@ std::unique_ptr<XmlPath> readPath(const QString &text, int line)
         m.line = line;
         raise(m);
     }
+}
+
+// The path inside value()'s count(path), a null text for another path.
+QString countedPath(const QString &text)
+{
+    static const QRegularExpression counted(QStringLiteral("^\\s*count\\s*\\((.*)\\)\\s*$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = counted.match(text);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// The path as a string literal of its own, at the place of the literal it came from.
+Token pathLiteral(const Token &at, const QString &path)
+{
+    Token literal = at;
+    literal.kind = TokenKind::String;
+    literal.text = u'\'' + QString(path).replace(u'\'', QStringLiteral("''")) + u'\'';
+    return literal;
 }
 
 } // namespace
@@ -163,7 +183,12 @@ QString QueryTranslator::xmlMethod(const QString &target, int &i, int to)
         raise(Messages::notSupported(method.line, QStringLiteral("an attribute selected by the xml query method")));
     if (name == QLatin1String("query"))
         return xmlPathCall(QStringLiteral("kv_xml_query"), target, path, name);
-    const QString call = xmlPathCall(QStringLiteral("kv_xml_value"), target, path, name);
+    // count(path): the number of nodes the path selects.
+    const QString counted = isString(path) ? countedPath(path.value()) : QString();
+    const QString call = counted.isNull()
+                             ? xmlPathCall(QStringLiteral("kv_xml_value"), target, path, name)
+                             : xmlPathCall(QStringLiteral("kv_xml_count"), target, pathLiteral(path, counted),
+                                           QStringLiteral("count"));
     const QString type = m_tokens[arguments[1].first].value().remove(u' ');
     if (const std::optional<QString> converted = textAsType(call, type))
         return *converted;

@@ -479,6 +479,11 @@ std::optional<ResolvedType> QueryTranslator::subqueryType(int select, int to)
         const QList<std::optional<ResolvedType>> compound = compoundNumberTypes(select, to, true);
         return compound.size() == 1 ? compound.first() : std::nullopt;
     }
+    // A FOR XML query is an xml value with TYPE, else text, as a FOR JSON one is.
+    if (const int forAt = forClauseAt(select, to); forAt >= 0) {
+        const bool xml = m_tokens[forAt + 1].isWord("XML") && forXmlClause(forAt, to).typed;
+        return xml ? SqlTypes::resolve(systemType("xml"), {}) : SqlTypes::resolve(systemType("nvarchar"), {-1});
+    }
     const QList<std::pair<int, int>> items = selectListItems(select, to);
     if (items.size() != 1)
         return std::nullopt;
