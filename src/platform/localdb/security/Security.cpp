@@ -85,7 +85,7 @@ bool Security::hasProcedure(const QString &name)
     static const QStringList names = {QStringLiteral("sp_helprotect"),   QStringLiteral("sp_helprole"),
                                       QStringLiteral("sp_helpuser"),     QStringLiteral("sp_addrole"),
                                       QStringLiteral("sp_adduser"),      QStringLiteral("sp_grantdbaccess"),
-                                      QStringLiteral("sp_addrolemember")};
+                                      QStringLiteral("sp_addrolemember"), QStringLiteral("sp_droprolemember")};
     return names.contains(name, Qt::CaseInsensitive);
 }
 
@@ -122,6 +122,9 @@ void Security::runProcedure(const QString &name, const QVariantList &arguments, 
     } else if (n == QLatin1String("sp_addrolemember")) {
         required(2, "@membername");
         addRoleMember(arg(0), arg(1), line);
+    } else if (n == QLatin1String("sp_droprolemember")) {
+        required(2, "@membername");
+        dropRoleMember(arg(0), arg(1), line);
     }
 }
 
@@ -198,6 +201,16 @@ void Security::addRoleMember(const QString &role, const QString &member, int lin
         raise(Messages::error(15410, 11, line,
                               QStringLiteral("User or role '%1' does not exist in this database.").arg(member)));
     setMembership(*memberId, *roleId, Membership::Add);
+}
+
+void Security::dropRoleMember(const QString &role, const QString &member, int line)
+{
+    Catalogue cat = m_context.catalogue();
+    const auto roleId = cat.userId(role);
+    const auto memberId = cat.userId(member);
+    if (!roleId || *roleId < 16384 || !memberId)
+        raise(Messages::notSupported(line, QStringLiteral("sp_droprolemember of a role or member the database has not")));
+    setMembership(*memberId, *roleId, Membership::Drop);
 }
 
 void Security::setMembership(int memberUid, int roleUid, Membership change)

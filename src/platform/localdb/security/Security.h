@@ -11,7 +11,7 @@ struct PermissionStatement;
 
 // Database users, roles and object permissions: GRANT, DENY and REVOKE on objects, CREATE USER and
 // CREATE ROLE, and the system procedures that report and change them (sp_helprotect, sp_helprole,
-// sp_helpuser, sp_addrole, sp_adduser, sp_grantdbaccess, sp_addrolemember).
+// sp_helpuser, sp_addrole, sp_adduser, sp_grantdbaccess, sp_addrolemember, sp_droprolemember).
 class Security
 {
 public:
@@ -37,6 +37,8 @@ private:
     void addUser(const QString &name, const QString &login, int line);
     void addRole(const QString &name, int line);
     void addRoleMember(const QString &role, const QString &member, int line);
+    // sp_droprolemember: a role or member the database has not is refused (40517).
+    void dropRoleMember(const QString &role, const QString &member, int line);
     // Writes or removes the sysmembers row of one membership (adding one twice, or removing one
     // that is not there, changes nothing).
     enum class Membership { Add, Drop };
