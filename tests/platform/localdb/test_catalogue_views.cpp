@@ -564,6 +564,19 @@ const QueryCase kCatalogueViewCases[] = {
      1,
      "Keyword or statement option 'the catalogue view sys.dm_exec_sessions' is not supported in this version of SQL "
      "Server."},
+    {"a dropped user takes its role memberships, its rights and its CONNECT along; its role then drops",
+     "CREATE ROLE readers\nCREATE USER ann WITHOUT LOGIN\nALTER ROLE readers ADD MEMBER ann\n"
+     "GRANT SELECT ON Orders TO ann\nDROP USER ann\nDROP USER IF EXISTS ann\n"
+     "SELECT (SELECT COUNT(*) FROM sys.database_role_members WHERE role_principal_id = DATABASE_PRINCIPAL_ID('readers')) "
+     "AS m, (SELECT COUNT(*) FROM sys.database_permissions WHERE grantee_principal_id > 4) AS p\nDROP ROLE readers\n"
+     "SELECT COUNT(*) AS n FROM sys.database_principals WHERE name IN ('ann', 'readers')",
+     {"cols m,p", "row 0,0", "cols n", "row 0"}},
+    {"sp_droprolemember takes one member out of its role",
+     "CREATE ROLE readers\nCREATE USER ann WITHOUT LOGIN\nCREATE USER bob WITHOUT LOGIN\n"
+     "EXEC sp_addrolemember 'readers', 'ann'\nEXEC sp_addrolemember 'readers', 'bob'\n"
+     "EXEC sp_droprolemember 'readers', 'ann'\nSELECT USER_NAME(member_principal_id) AS m FROM "
+     "sys.database_role_members WHERE role_principal_id = DATABASE_PRINCIPAL_ID('readers')",
+     {"cols m", "row bob"}},
 };
 
 class CatalogueViews : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>

@@ -387,6 +387,11 @@ const ScalarCase kCases[] = {
       "AS ss, SUSER_SID('nobody') AS sx, OBJECT_NAME(OBJECT_ID('People'), DB_ID()) AS o",
       {"cols d,same,nd,u,uid,sn,si,ss,sx,o", "row KovraTest,1,NULL,dbo,1,1,1,1,NULL,People"}},
      ""},
+    {{"DATABASE_PRINCIPAL_ID of the session's user, of public, of a role and of no principal",
+      "CREATE ROLE auditors\nSELECT DATABASE_PRINCIPAL_ID() AS me, DATABASE_PRINCIPAL_ID('public') AS pub, "
+      "IIF(DATABASE_PRINCIPAL_ID('auditors') = USER_ID('auditors'), 1, 0) AS r, DATABASE_PRINCIPAL_ID('nobody') AS n",
+      {"cols me,pub,r,n", "row 1,0,1,NULL"}},
+     ""},
     {{"ORIGINAL_LOGIN is the session's login, @@SPID its number from 51, the same all session long",
       "DECLARE @s int = @@SPID\nSELECT IIF(ORIGINAL_LOGIN() = SUSER_SNAME(), 1, 0) AS ol, IIF(@@SPID >= 51 AND @@SPID = @s, "
       "1, 0) AS spid",

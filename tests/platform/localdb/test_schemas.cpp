@@ -72,6 +72,17 @@ const QueryCase kCases[] = {
      15150,
      4,
      "Cannot grant, deny, or revoke permissions to sa, dbo, entity owner, information_schema, sys, or yourself."},
+    {"a user that owns a schema cannot be dropped",
+     "CREATE USER ann WITHOUT LOGIN\nEXEC ('CREATE SCHEMA ledger AUTHORIZATION ann')\nDROP USER ann",
+     {},
+     15138,
+     3,
+     "The database principal owns a schema in the database, and cannot be dropped."},
+    {"a user is dropped from under dbo's schema of its name, which stays",
+     "CREATE USER bob WITHOUT LOGIN\nEXEC ('CREATE SCHEMA bob')\nCREATE TABLE bob.T (a int)\nDROP USER bob\n"
+     "SELECT SCHEMA_NAME(schema_id) AS s FROM sys.tables WHERE name = 'T'\n"
+     "SELECT COUNT(*) AS n FROM sys.database_principals WHERE name = 'bob'",
+     {"cols s", "row bob", "cols n", "row 0"}},
     // CREATE SCHEMA's errors.
     {"CREATE SCHEMA after another statement is 111",
      "SELECT 1 AS one\nCREATE SCHEMA hr",

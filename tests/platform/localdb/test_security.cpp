@@ -73,6 +73,13 @@ TEST_F(Security, PermissionStatementsThatTheServerRefuses)
          "Cannot find the user 'nobody', because it does not exist or you do not have permission."},
         {"REVOKE EXECUTE ON uspA TO dbo", 15150,
          "Cannot grant, deny, or revoke permissions to sa, dbo, entity owner, information_schema, sys, or yourself."},
+        {"GRANT EXECUTE ON uspA TO sales WITH GRANT OPTION\nDENY EXECUTE ON uspA TO sales", 4611,
+         "To revoke or deny grantable privileges, specify the CASCADE option."},
+        {"GRANT SELECT ON T1 TO sales WITH GRANT OPTION\nREVOKE SELECT ON T1 FROM sales", 4611,
+         "To revoke or deny grantable privileges, specify the CASCADE option."},
+        {"CREATE USER clerk WITHOUT LOGIN\nALTER ROLE sales ADD MEMBER clerk\nDROP ROLE sales", 15144,
+         "The role has members. It must be empty before it can be dropped."},
+        {"DROP USER sales", 15151, "Cannot drop the user 'sales', because it does not exist or you do not have permission."},
     };
     for (const Case &c : cases) {
         const ServerMessage m = fail(QString::fromUtf8(c.statement));

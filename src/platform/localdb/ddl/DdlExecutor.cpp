@@ -1389,6 +1389,9 @@ void DdlExecutor::drop(const Statement &s)
     } else if (what.isWord("TYPE")) {
         dropType(s);
         return;
+    } else if (what.isWord("USER") || what.isWord("ROLE")) {
+        Security(m_context).dropPrincipal(m_tokens, s);
+        return;
     } else {
         raise(Messages::notSupported(what.line, QStringLiteral("DROP ") + what.text.toUpper()));
     }

@@ -166,6 +166,8 @@ std::optional<QString> functionName(const QString &name)
             {QStringLiteral("OBJECTPROPERTY"), QStringLiteral("kv_objectproperty")},
             {QStringLiteral("OBJECTPROPERTYEX"), QStringLiteral("kv_objectpropertyex")},
             {QStringLiteral("USER_NAME"), QStringLiteral("kv_user_name")},
+            // A principal's id whether user or role, as USER_ID answers it.
+            {QStringLiteral("DATABASE_PRINCIPAL_ID"), QStringLiteral("kv_user_id")},
             {QStringLiteral("DB_NAME"), QStringLiteral("kv_db_name")},
             {QStringLiteral("SUSER_SNAME"), QStringLiteral("kv_suser_sname")},
             // No EXECUTE AS: the session's login is the one it logged in with.
@@ -236,7 +238,7 @@ bool isUnsupportedBuiltIn(const QString &name)
                            "PERCENTILE_CONT PERCENTILE_DISC "
                            "ERROR_MESSAGE ERROR_NUMBER ERROR_SEVERITY ERROR_STATE ERROR_LINE ERROR_PROCEDURE "
                            "XACT_STATE ROWCOUNT_BIG "
-                           "DATABASE_PRINCIPAL_ID CONTEXT_INFO "
+                           "CONTEXT_INFO "
                            "SESSION_CONTEXT CURRENT_TIMEZONE CURRENT_TIMEZONE_ID COMPRESS DECOMPRESS "
                            "INDEXKEY_PROPERTY STATS_DATE TYPEPROPERTY "
                            "FILE_ID FILE_NAME FILEGROUP_NAME APPROX_COUNT_DISTINCT CONNECTIONPROPERTY "

@@ -85,7 +85,7 @@ bool Security::hasProcedure(const QString &name)
     static const QStringList names = {QStringLiteral("sp_helprotect"),   QStringLiteral("sp_helprole"),
                                       QStringLiteral("sp_helpuser"),     QStringLiteral("sp_addrole"),
                                       QStringLiteral("sp_adduser"),      QStringLiteral("sp_grantdbaccess"),
-                                      QStringLiteral("sp_addrolemember")};
+                                      QStringLiteral("sp_addrolemember"), QStringLiteral("sp_droprolemember")};
     return names.contains(name, Qt::CaseInsensitive);
 }
 
@@ -122,6 +122,9 @@ void Security::runProcedure(const QString &name, const QVariantList &arguments, 
     } else if (n == QLatin1String("sp_addrolemember")) {
         required(2, "@membername");
         addRoleMember(arg(0), arg(1), line);
+    } else if (n == QLatin1String("sp_droprolemember")) {
+        required(2, "@membername");
+        dropRoleMember(arg(0), arg(1), line);
     }
 }
 
@@ -200,6 +203,16 @@ void Security::addRoleMember(const QString &role, const QString &member, int lin
     setMembership(*memberId, *roleId, Membership::Add);
 }
 
+void Security::dropRoleMember(const QString &role, const QString &member, int line)
+{
+    Catalogue cat = m_context.catalogue();
+    const auto roleId = cat.userId(role);
+    const auto memberId = cat.userId(member);
+    if (!roleId || *roleId < 16384 || !memberId)
+        raise(Messages::notSupported(line, QStringLiteral("sp_droprolemember of a role or member the database has not")));
+    setMembership(*memberId, *roleId, Membership::Drop);
+}
+
 void Security::setMembership(int memberUid, int roleUid, Membership change)
 {
     WriteTransaction tx(m_context.db());
@@ -237,6 +250,71 @@ void Security::alterRole(const QList<Token> &tokens, const Statement &s)
     if (!memberId)
         missing(QStringLiteral("%1 the principal '%2'").arg(QLatin1String(add ? "add" : "drop"), member));
     setMembership(*memberId, *roleId, add ? Membership::Add : Membership::Drop);
+}
+
+void Security::dropPrincipal(const QList<Token> &tokens, const Statement &s)
+{
+    DefinitionParser p(tokens, s.end);
+    int i = s.first + 1;
+    const bool role = p.at(i).isWord("ROLE");
+    ++i;
+    const bool ifExists = p.at(i).isWord("IF");
+    if (ifExists)
+        p.expectWords(i, {"IF", "EXISTS"});
+    const QStringList name = p.name(i);
+    if (name.size() != 1)
+        p.failAt(i - 1);
+    if (i < s.end)
+        p.failAt(i);
+    if (m_context.parseOnly)
+        return;
+    const int line = tokens[s.first].line;
+    const auto uid = m_context.catalogue().userId(name[0]);
+    // Roles are numbered from 16384 (the fixed ones below 16400), users below.
+    if (!uid || (*uid >= 16384) != role) {
+        if (ifExists)
+            return;
+        raise(Messages::error(15151, 16, line,
+                              QStringLiteral("Cannot drop the %1 '%2', because it does not exist or you do not have "
+                                             "permission.")
+                                  .arg(QLatin1String(role ? "role" : "user"), name[0])));
+    }
+    if (*uid < 5 || (*uid >= 16384 && *uid < 16400))
+        raise(Messages::notSupported(line, QStringLiteral("DROP %1 of a fixed %2")
+                                               .arg(QLatin1String(role ? "ROLE" : "USER"),
+                                                    QLatin1String(role ? "role" : "user"))));
+    WriteTransaction tx(m_context.db());
+    requireNoSchema(*uid, line);
+    if (role) {
+        auto members = m_context.db().prepare(QStringLiteral("SELECT 1 FROM sysmembers WHERE groupuid = ?"));
+        members.bind(1, qint64(*uid));
+        if (members.step())
+            raise(Messages::error(15144, 16, line,
+                                  QStringLiteral("The role has members. It must be empty before it can be dropped.")));
+    }
+    for (const char *sql : {"DELETE FROM sysmembers WHERE memberuid = ?", "DELETE FROM sysprotects WHERE uid = ?",
+                            "DELETE FROM sysusers WHERE uid = ?"}) {
+        auto q = m_context.db().prepare(QString::fromLatin1(sql));
+        q.bind(1, qint64(*uid));
+        q.run();
+    }
+    tx.commit();
+}
+
+void Security::requireNoSchema(int uid, int line)
+{
+    SqliteConnection &db = m_context.db();
+    // A schema of kovra_schemas that took the user's uid is owned by its principal_id alone.
+    const QString schemas = hasSchemaTable(db) ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM kovra_schemas WHERE "
+                                                                "schema_id = ?1) UNION ALL SELECT 1 FROM "
+                                                                "kovra_schemas WHERE principal_id = ?1")
+                                               : QString();
+    auto q = db.prepare(QStringLiteral("SELECT 1 FROM sysobjects WHERE uid = ?1%1").arg(schemas));
+    q.bind(1, qint64(uid));
+    if (q.step())
+        raise(Messages::error(15138, 16, line,
+                              QStringLiteral("The database principal owns a schema in the database, and cannot be "
+                                             "dropped.")));
 }
 
 void Security::createPrincipal(const QList<Token> &tokens, const Statement &s)
@@ -291,6 +369,7 @@ struct PermissionStatement
     QStringList objectName;
     QStringList grantees;
     bool grantOption = false; // WITH GRANT OPTION
+    bool cascade = false;     // CASCADE
 };
 
 namespace {
@@ -362,6 +441,7 @@ void readGrantees(DefinitionParser &p, const QList<Token> &tokens, const Stateme
             p.expectWords(i, {"WITH", "GRANT", "OPTION"});
             statement.grantOption = true;
         } else if (tokens[i].isWord("CASCADE")) {
+            statement.cascade = true;
             ++i;
         } else if (tokens[i].isWord("AS")) {
             ++i;
@@ -409,6 +489,28 @@ QList<int> granteeIds(Catalogue &cat, const QStringList &grantees, int owner, in
     return uids;
 }
 
+// A REVOKE or DENY without CASCADE of a right a grantee holds with the grant option raises 4611:
+// what the grantee passed on would otherwise outlive it.
+void requireCascade(SqliteConnection &db, const PermissionStatement &statement, qint64 objectId,
+                    const QList<int> &uids)
+{
+    if (statement.cascade || statement.grantOptionFor || statement.verb->isWord("GRANT"))
+        return;
+    auto q = db.cached(QStringLiteral("SELECT 1 FROM sysprotects WHERE id = ? AND uid = ? AND action = ? AND "
+                                      "protecttype = 204"));
+    for (int uid : uids) {
+        for (int r : statement.rights) {
+            q.bind(1, objectId).bind(2, qint64(uid)).bind(3, qint64(r));
+            const bool held = q.step();
+            q.reset();
+            if (held)
+                raise(Messages::error(4611, 16, statement.verb->line,
+                                      QStringLiteral("To revoke or deny grantable privileges, specify the CASCADE "
+                                                     "option.")));
+        }
+    }
+}
+
 } // namespace
 
 void Security::permission(const QList<Token> &tokens, const Statement &s)
@@ -433,8 +535,9 @@ void Security::permission(const QList<Token> &tokens, const Statement &s)
                                   QStringLiteral("Granted or revoked privilege %1 is not compatible with object.")
                                       .arg(QString::fromLatin1(rightCoded(r)->word))));
     }
-    writePermissions(statement, object->id,
-                     granteeIds(cat, statement.grantees, schemaPrincipal(m_context.db(), object->uid), line));
+    const QList<int> uids = granteeIds(cat, statement.grantees, schemaPrincipal(m_context.db(), object->uid), line);
+    requireCascade(m_context.db(), statement, object->id, uids);
+    writePermissions(statement, object->id, uids);
 }
 
 void Security::writePermissions(const PermissionStatement &statement, qint64 objectId, const QList<int> &uids)

@@ -11,7 +11,7 @@ struct PermissionStatement;
 
 // Database users, roles and object permissions: GRANT, DENY and REVOKE on objects, CREATE USER and
 // CREATE ROLE, and the system procedures that report and change them (sp_helprotect, sp_helprole,
-// sp_helpuser, sp_addrole, sp_adduser, sp_grantdbaccess, sp_addrolemember).
+// sp_helpuser, sp_addrole, sp_adduser, sp_grantdbaccess, sp_addrolemember, sp_droprolemember).
 class Security
 {
 public:
@@ -24,6 +24,11 @@ public:
     // ALTER ROLE role ADD MEMBER name, ALTER ROLE role DROP MEMBER name (15151 for a role or a
     // member that does not exist).
     void alterRole(const QList<Token> &tokens, const Statement &s);
+    // DROP USER [IF EXISTS] name, DROP ROLE [IF EXISTS] name: the principal goes with its role
+    // memberships and the rights granted or denied to it. 15151 for a name that is no principal
+    // of the kind, 15144 for a role with members, 15138 for a principal that owns a schema; the
+    // fixed users and roles are refused (40517).
+    void dropPrincipal(const QList<Token> &tokens, const Statement &s);
 
     static bool hasProcedure(const QString &name);
     void runProcedure(const QString &name, const QVariantList &arguments, int line, BatchResult &result);
@@ -32,6 +37,8 @@ private:
     void addUser(const QString &name, const QString &login, int line);
     void addRole(const QString &name, int line);
     void addRoleMember(const QString &role, const QString &member, int line);
+    // sp_droprolemember: a role or member the database has not is refused (40517).
+    void dropRoleMember(const QString &role, const QString &member, int line);
     // Writes or removes the sysmembers row of one membership (adding one twice, or removing one
     // that is not there, changes nothing).
     enum class Membership { Add, Drop };
@@ -44,6 +51,9 @@ private:
     void writePermissions(const PermissionStatement &statement, qint64 objectId, const QList<int> &uids);
     // Raises 15023 when a user or role of that name exists.
     void requireNewPrincipal(const QString &name, int line);
+    // Raises 15138 when the principal owns a schema: one CREATE SCHEMA gave it, or objects live
+    // under its own name.
+    void requireNoSchema(int uid, int line);
 
     ExecutionContext &m_context;
 };
