@@ -451,10 +451,7 @@ void StatementTriggers::afterFailedTrigger(bool counted)
 void StatementTriggers::runTrigger(const Trigger &trigger, qint64 rows, BatchResult &result)
 {
     if (m_context.nestLevel >= kMaxNesting)
-        raise(Messages::error(217, 16, m_line,
-                              QStringLiteral("Maximum stored procedure, function, trigger, or view nesting level "
-                                             "exceeded (limit %1).")
-                                  .arg(kMaxNesting)));
+        raise(Messages::nestingExceeded(m_line, kMaxNesting));
     // Each trigger reads copies of its own: a body cannot change what the next one reads.
     Variables variables;
     declareRowsCopy(variables, m_inserted, kInsertedVariable, -1);

@@ -32,10 +32,7 @@ public:
     DynamicLevels(ExecutionContext &context, int levels, int line) : m_context(context), m_levels(levels)
     {
         if (m_context.nestLevel + levels > ProcedureCall::kMaxNesting)
-            raise(Messages::error(217, 16, line,
-                                  QStringLiteral("Maximum stored procedure, function, trigger, or view nesting level "
-                                                 "exceeded (limit %1).")
-                                      .arg(ProcedureCall::kMaxNesting)));
+            raise(Messages::nestingExceeded(line, ProcedureCall::kMaxNesting));
         m_context.nestLevel += levels;
     }
     ~DynamicLevels() { m_context.nestLevel -= m_levels; }

@@ -155,6 +155,13 @@ ServerMessage ambiguousColumnName(int line, const QString &name)
     return error(209, 16, line, QStringLiteral("Ambiguous column name '%1'.").arg(name));
 }
 
+ServerMessage nestingExceeded(int line, int limit)
+{
+    return error(217, 16, line,
+                 QStringLiteral("Maximum stored procedure, function, trigger, or view nesting level exceeded (limit %1).")
+                     .arg(limit));
+}
+
 ServerMessage objectExists(int line, const QString &name, NewObject kind)
 {
     ServerMessage m =
@@ -258,9 +265,7 @@ void raiseStorageFailure(int sqliteCode, const QString &sqliteMessage, const QSt
         break;
     }
     if (sqliteMessage.startsWith(QLatin1String("too many levels of trigger recursion")))
-        raise(Messages::error(217, 16, line,
-                              QStringLiteral("Maximum stored procedure, function, trigger, or view nesting level "
-                                             "exceeded (limit 32).")));
+        raise(Messages::nestingExceeded(line, 32));
     static const QRegularExpression branchWidths(
         QStringLiteral("^SELECTs to the left and right of (?:UNION(?: ALL)?|INTERSECT|EXCEPT) do not have the same "
                        "number of result columns$"));

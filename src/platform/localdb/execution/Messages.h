@@ -19,6 +19,7 @@ ServerMessage mustBeFirstInBatch(int line, const QString &what);              //
 ServerMessage invalidObjectName(int line, const QString &name);               // 208
 ServerMessage invalidColumnName(int line, const QString &name);               // 207
 ServerMessage ambiguousColumnName(int line, const QString &name);             // 209
+ServerMessage nestingExceeded(int line, int limit);                           // 217
 // What a statement that finds its new object's name taken (2714) was making: the server tells them
 // apart by the message's state.
 enum class NewObject { Table = 6, Module = 3, Trigger = 2, Constraint = 5, Other = 1 };

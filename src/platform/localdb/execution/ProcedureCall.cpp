@@ -337,10 +337,7 @@ int ProcedureCall::run(const QList<ProcedureArgument> &arguments, int line, Batc
 {
     const QString name = m_procedure.name;
     if (m_context.nestLevel >= kMaxNesting)
-        raise(Messages::error(217, 16, line,
-                              QStringLiteral("Maximum stored procedure, function, trigger, or view nesting level "
-                                             "exceeded (limit %1).")
-                                  .arg(kMaxNesting)));
+        raise(Messages::nestingExceeded(line, kMaxNesting));
     const QString text = m_context.catalogue().text(m_procedure.id).value_or(QString());
     const QList<Token> tokens = tokenize(text, m_context.catalogue().quotedIdentifier(m_procedure.id));
     const ModuleHeader header = DefinitionParser(tokens, int(tokens.size())).moduleHeader(0);

@@ -109,25 +109,27 @@ Variables parametersOf(ExecutionContext &context, const ModuleHeader &header, in
     return parameters;
 }
 
+// 313 for too few arguments, 8144 for too many.
+void checkArgumentCount(const FunctionBody &body, int argc)
+{
+    const qsizetype expected = body.header.parameters.size();
+    if (argc < expected)
+        raise(Messages::error(313, 16, 0,
+                              QStringLiteral("An insufficient number of arguments were supplied for the procedure or "
+                                             "function %1.")
+                                  .arg(body.written)));
+    if (argc > expected)
+        raise(Messages::error(
+            8144, 16, 0, QStringLiteral("Procedure or function %1 has too many arguments specified.").arg(body.written)));
+}
+
 QVariant call(ExecutionContext &context, qint64 id, int argc, sqlite3_value **argv)
 {
     const std::shared_ptr<FunctionBody> body = bodyOf(context, id);
     const ModuleHeader &header = body->header;
-    if (argc != header.parameters.size())
-        raise(
-            argc < header.parameters.size()
-                ? Messages::error(313, 16, 0,
-                                  QStringLiteral("An insufficient number of arguments were supplied for the "
-                                                 "procedure or function %1.")
-                                      .arg(body->written))
-                : Messages::error(
-                      8144, 16, 0,
-                      QStringLiteral("Procedure or function %1 has too many arguments specified.").arg(body->written)));
+    checkArgumentCount(*body, argc);
     if (context.nestLevel >= ProcedureCall::kMaxNesting)
-        raise(Messages::error(217, 16, 0,
-                              QStringLiteral("Maximum stored procedure, function, trigger, or view nesting level "
-                                             "exceeded (limit %1).")
-                                  .arg(ProcedureCall::kMaxNesting)));
+        raise(Messages::nestingExceeded(0, ProcedureCall::kMaxNesting));
     if (header.nullOnNullInput && anyNull(argc, argv))
         return QVariant(); // the body does not run
     Variables parameters = parametersOf(context, header, argc, argv);
@@ -172,13 +174,7 @@ QString tableRows(ExecutionContext &context, qint64 id, int argc, sqlite3_value 
 {
     const std::shared_ptr<FunctionBody> body = bodyOf(context, id);
     const ModuleHeader &header = body->header;
-    if (argc != header.parameters.size())
-        raise(Messages::error(
-            argc < header.parameters.size() ? 313 : 8144, 16, 0,
-            (argc < header.parameters.size()
-                 ? QStringLiteral("An insufficient number of arguments were supplied for the procedure or function %1.")
-                 : QStringLiteral("Procedure or function %1 has too many arguments specified."))
-                .arg(body->written)));
+    checkArgumentCount(*body, argc);
     Variables parameters = parametersOf(context, header, argc, argv);
     const bool reusable = !body->running && context.scratchTables.contains(body->returnTable);
     const QString table =
@@ -228,28 +224,32 @@ Declaration declaration(ExecutionContext &context, qint64 id)
     return Declaration{body->tokens, body->header};
 }
 
-QString sqliteName(ExecutionContext &context, qint64 id)
+namespace {
+
+// Registers the function under name on the session's connection once; key tells the two kinds of
+// SQLite function one user function may have apart.
+QString registered(ExecutionContext &context, qint64 key, const QString &name, qint64 id,
+                   void (*function)(sqlite3_context *, int, sqlite3_value **))
 {
-    const QString name = QStringLiteral("kv_udf_%1").arg(id);
-    if (!context.registeredFunctions.contains(id)) {
+    if (!context.registeredFunctions.contains(key)) {
         sqlite3_create_function_v2(context.db().handle(), name.toLatin1().constData(), -1, SQLITE_UTF8,
-                                   new Registration{&context, id}, callFromSqlite, nullptr, nullptr,
+                                   new Registration{&context, id}, function, nullptr, nullptr,
                                    [](void *p) { delete static_cast<Registration *>(p); });
-        context.registeredFunctions.insert(id);
+        context.registeredFunctions.insert(key);
     }
     return name;
 }
 
+} // namespace
+
+QString sqliteName(ExecutionContext &context, qint64 id)
+{
+    return registered(context, id, QStringLiteral("kv_udf_%1").arg(id), id, callFromSqlite);
+}
+
 QString tableRowsName(ExecutionContext &context, qint64 id)
 {
-    const QString name = QStringLiteral("kv_tvf_%1").arg(id);
-    if (!context.registeredFunctions.contains(-id)) {
-        sqlite3_create_function_v2(context.db().handle(), name.toLatin1().constData(), -1, SQLITE_UTF8,
-                                   new Registration{&context, id}, tableRowsFromSqlite, nullptr, nullptr,
-                                   [](void *p) { delete static_cast<Registration *>(p); });
-        context.registeredFunctions.insert(-id);
-    }
-    return name;
+    return registered(context, -id, QStringLiteral("kv_tvf_%1").arg(id), id, tableRowsFromSqlite);
 }
 
 } // namespace FunctionCall

@@ -309,10 +309,7 @@ void runTableFunctionBody(ExecutionContext &context, qint64 id, const QString &n
                           const ModuleHeader &header, Variables &parameters, int line)
 {
     if (context.nestLevel >= ProcedureCall::kMaxNesting)
-        raise(Messages::error(217, 16, line,
-                              QStringLiteral("Maximum stored procedure, function, trigger, or view nesting level "
-                                             "exceeded (limit %1).")
-                                  .arg(ProcedureCall::kMaxNesting)));
+        raise(Messages::nestingExceeded(line, ProcedureCall::kMaxNesting));
     ++context.nestLevel;
     const qint64 callerId = std::exchange(context.procId, id);
     const QScopedValueRollback<bool> nulls(context.ansiNulls, context.catalogue().ansiNulls(id));
