@@ -27,6 +27,17 @@ const QueryCase kCases[] = {
      "DECLARE @t TABLE (x int)\nBEGIN TRAN\nSAVE TRAN s\nINSERT INTO @t VALUES (1)\nINSERT INTO Nums VALUES (9)\n"
      "ROLLBACK TRAN s\nCOMMIT\nSELECT (SELECT COUNT(*) FROM @t) AS t, (SELECT COUNT(*) FROM Nums) AS n",
      {"(1 rows)", "(1 rows)", "cols t,n", "row 1,3"}},
+    {"a savepoint named by a variable is rolled back to by the variable's text",
+     "DECLARE @sp varchar(40) = 'before_nine'\nBEGIN TRAN\nSAVE TRAN @sp\nINSERT INTO Nums VALUES (9)\nROLLBACK TRAN @sp\n"
+     "SELECT @@TRANCOUNT AS tc, (SELECT COUNT(*) FROM Nums) AS n\nCOMMIT",
+     {"(1 rows)", "cols tc,n", "row 1,3"}},
+    {"savepoint names compare case-sensitively: ROLLBACK TRAN a passes over a later A, and B names nothing",
+     "BEGIN TRAN\nSAVE TRAN a\nINSERT INTO Nums VALUES (7)\nSAVE TRAN A\nINSERT INTO Nums VALUES (8)\nROLLBACK TRAN a\n"
+     "SELECT COUNT(*) AS n FROM Nums\nROLLBACK TRAN B\nSELECT @@TRANCOUNT AS tc\nROLLBACK",
+     {"(1 rows)", "(1 rows)", "cols n", "row 3", "cols tc", "row 1"},
+     6401,
+     8,
+     "Cannot roll back B. No transaction or savepoint of that name was found."},
     {"SET ANSI_NULLS OFF compares a NULL variable or the NULL constant by null-ness; ON again, nothing equals NULL",
      "DECLARE @t TABLE (a int NULL)\nINSERT INTO @t VALUES (NULL), (0), (1)\nDECLARE @v int, @w int = 1\n"
      "SET ANSI_NULLS OFF\nSELECT (SELECT COUNT(*) FROM @t WHERE a = @v) AS eq, (SELECT COUNT(*) FROM @t WHERE a <> NULL) "

@@ -510,9 +510,8 @@ void BatchExecutor::runTransaction(const Statement &s)
             ApplicationLocks::transactionBegins(m_context);
             m_context.commitGroup(); // the user's transaction is SQLite's own
             m_context.db().exec(QStringLiteral("BEGIN IMMEDIATE"));
-            m_context.transactionName = !name ? std::optional<QString>(QString())
-                                        : isVariable(*name) ? std::nullopt
-                                                            : std::optional<QString>(name->value());
+            m_context.transactionName = !name ? QString() : isVariable(*name) ? evaluate(k, k + 1).toString().left(32)
+                                                                              : name->value();
         }
         ++m_context.tranCount;
         m_context.rowCount = 0; // BEGIN and COMMIT TRANSACTION leave @@ROWCOUNT at 0
@@ -540,9 +539,9 @@ void BatchExecutor::runTransaction(const Statement &s)
     // transaction open; a name that is neither a savepoint nor the transaction's leaves it open too.
     // An uncommittable transaction can only be rolled back whole.
     if (name) {
-        const QString written = name->value();
-        const auto at = std::find_if(m_context.savepoints.crbegin(), m_context.savepoints.crend(),
-                                     [&](const QString &p) { return p.compare(written, Qt::CaseInsensitive) == 0; });
+        // Savepoint and transaction names compare case-sensitively, whatever the collation.
+        const QString written = isVariable(*name) ? evaluate(k, k + 1).toString().left(32) : name->value();
+        const auto at = std::find(m_context.savepoints.crbegin(), m_context.savepoints.crend(), written);
         if (at != m_context.savepoints.crend() && m_context.transactionDoomed)
             raise(Messages::error(3931, 16, line,
                                   QStringLiteral("The current transaction cannot be committed and cannot be rolled "
@@ -552,12 +551,13 @@ void BatchExecutor::runTransaction(const Statement &s)
             return;
         }
         if (at != m_context.savepoints.crend()) {
-            ApplicationLocks::rolledBackTo(m_context, m_context.savepoints.crend() - at - 1);
-            KeptTableVariables(m_context.db()).rollback(QStringLiteral("ROLLBACK TO ") + sqliteIdentifier(*at));
+            const qsizetype index = m_context.savepoints.crend() - at - 1;
+            ApplicationLocks::rolledBackTo(m_context, index);
+            KeptTableVariables(m_context.db()).rollback(QStringLiteral("ROLLBACK TO kv_save_%1").arg(index));
             m_context.savepoints.erase(at.base(), m_context.savepoints.cend());
             return;
         }
-        if (!isVariable(*name) && m_context.transactionName && *m_context.transactionName != written)
+        if (m_context.transactionName && *m_context.transactionName != written)
             raise(Messages::error(6401, 16, line,
                                   QStringLiteral("Cannot roll back %1. No transaction or savepoint of that name was "
                                                  "found.")

@@ -359,8 +359,10 @@ void BatchExecutor::runSave(const Statement &s)
     if (m_context.tranCount == 0)
         raise(Messages::error(628, 16, line,
                               QStringLiteral("Cannot issue SAVE TRANSACTION when there is no active transaction.")));
-    const QString name = isVariable(m_tokens[k]) ? evaluate(k, k + 1).toString() : m_tokens[k].value();
-    m_context.db().exec(QStringLiteral("SAVEPOINT ") + sqliteIdentifier(name));
+    // The server keeps 32 characters of a name held in a variable. SQLite's savepoint is named by
+    // position: the server's names compare case-sensitively and may repeat.
+    const QString name = isVariable(m_tokens[k]) ? evaluate(k, k + 1).toString().left(32) : m_tokens[k].value();
+    m_context.db().exec(QStringLiteral("SAVEPOINT kv_save_%1").arg(m_context.savepoints.size()));
     m_context.savepoints << name;
 }
 
