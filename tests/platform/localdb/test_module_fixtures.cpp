@@ -90,8 +90,8 @@ protected:
         if (m.text.contains(QLatin1String("INSTEAD OF"), Qt::CaseInsensitive)) {
             run(QStringLiteral("CREATE VIEW %1 AS SELECT 1 AS a").arg(m.table));
             ++m_targetViews;
-        } else
-            run(QStringLiteral("CREATE TABLE %1 (a int)").arg(m.table));
+        } else // the columns the scripts' triggers name in UPDATE(), resolved when a trigger is created
+            run(QStringLiteral("CREATE TABLE %1 (a int, b int)").arg(m.table));
     }
     int m_targetViews = 0;
 };

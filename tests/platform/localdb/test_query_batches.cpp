@@ -176,6 +176,14 @@ const QueryCase kQueryCases[] = {
      "The variable name '@A' has already been declared. Variable names must be unique within a query batch or stored "
      "procedure.",
      "uspTwice"},
+    {"a function whose parameter list names a parameter twice is not created",
+     "CREATE FUNCTION dbo.fnTwice (@x int,\n  @X int) RETURNS int AS BEGIN RETURN 1 END",
+     {},
+     134,
+     2,
+     "The variable name '@X' has already been declared. Variable names must be unique within a query batch or stored "
+     "procedure.",
+     "fnTwice"},
     {"text that is no number",
      "DECLARE @a int\nSET @a = 'x1'",
      {},

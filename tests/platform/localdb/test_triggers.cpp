@@ -109,6 +109,15 @@ const TriggerCase kTriggerCases[] = {
       1,
       "Cannot CREATE INSTEAD OF DELETE or INSTEAD OF UPDATE TRIGGER 'trPartsDel' on table 'Parts'. This is because the "
       "table has a FOREIGN KEY with cascading DELETE or UPDATE."}},
+    {{},
+     {"UPDATE() of a column the table lacks is 207 when the trigger is created",
+      "CREATE TRIGGER trItemsNoCol ON Items AFTER UPDATE AS\nIF UPDATE(qty)\n  PRINT 'qty'\nIF UPDATE(price)\n  PRINT "
+      "'price'",
+      {},
+      207,
+      4,
+      "Invalid column name 'price'.",
+      "trItemsNoCol"}},
     {{"CREATE TRIGGER trItemsIns ON Items AFTER INSERT AS\nDECLARE @n int = @@ROWCOUNT\nINSERT INTO Audit (what, n) "
       "SELECT 'ins ' + name, @n FROM inserted"},
      {"AFTER INSERT fires once per statement with inserted and the statement's @@ROWCOUNT",

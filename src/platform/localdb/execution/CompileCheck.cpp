@@ -118,6 +118,43 @@ void checkTemporaryTablesCreatedOnce(const QList<Token> &tokens, const QList<con
     }
 }
 
+// A module's parameters (and a function's return table), in its header [first, end), are named
+// once each.
+void checkParametersNamedOnce(const QList<Token> &tokens, int first, int end)
+{
+    QSet<QString> named;
+    for (int k = first; k < end; ++k) {
+        const Token &t = tokens[k];
+        if (t.kind != tsql::TokenKind::Variable)
+            continue;
+        const QString key = t.text.toLower();
+        if (named.contains(key))
+            raise(Messages::variableDeclaredTwice(t.line, t.text));
+        named.insert(key);
+    }
+}
+
+// UPDATE(column) in a trigger's body [first, end) names a column of the trigger's table, which the
+// server resolves when it creates the trigger (207 otherwise).
+void checkUpdatedColumnsExist(Catalogue &cat, const ModuleHeader &h, const QList<Token> &tokens, int first, int end)
+{
+    const auto table = cat.resolve(h.tableParts);
+    if (!table || table->xtype != QLatin1String("U"))
+        return;
+    QList<ColumnDef> columns;
+    for (int k = first; k + 3 < end; ++k) {
+        if (!tokens[k].isWord("UPDATE") || !tokens[k + 1].isOperator("(") || !tokens[k + 2].isNamePart() ||
+            !tokens[k + 3].isOperator(")") || (k + 4 < end && tokens[k + 4].isWord("SET")))
+            continue;
+        if (columns.isEmpty())
+            columns = cat.columns(table->id);
+        const QString name = tokens[k + 2].value();
+        if (std::none_of(columns.cbegin(), columns.cend(),
+                         [&](const ColumnDef &c) { return c.name.compare(name, Qt::CaseInsensitive) == 0; }))
+            raise(Messages::invalidColumnName(tokens[k + 2].line, name));
+    }
+}
+
 } // namespace
 
 void BatchExecutor::checkDeclaredOnce(const QList<Statement> &statements, const QStringList &parameters) const
@@ -338,7 +375,12 @@ void BatchExecutor::checkModuleNames(const Statement &s)
         for (const ColumnDef &p : s.header->parameters)
             parameters << p.name;
         try {
+            checkParametersNamedOnce(m_tokens, s.first, m_tree[body].first);
             checkDeclaredOnce(statementsOf(m_tree, m_tokens, body), parameters);
+            if (s.header->xtype == QLatin1String("TR")) {
+                Catalogue cat = m_context.catalogue();
+                checkUpdatedColumnsExist(cat, *s.header, m_tokens, m_tree[body].first, m_tree[body].end);
+            }
         } catch (const ServerError &e) {
             raiseInModule(e);
         }
