@@ -88,6 +88,8 @@ StatementKind Parser::parseUpdate()
     if (isWord("TOP"))
         parseTop(TopUse::DataChange);
     parseDmlTarget();
+    if (isOp("(")) // an inline table-valued function's rows: UPDATE dbo.f(1) SET ...
+        parseCallArguments(QString());
     {
         const Branch set(*this, NodeKind::Clause, ClauseKind::Set);
         expectWord("SET");
@@ -151,6 +153,8 @@ StatementKind Parser::parseDelete()
         parseTop(TopUse::DataChange);
     acceptWord("FROM");
     parseDmlTarget();
+    if (isOp("(")) // an inline table-valued function's rows: DELETE FROM dbo.f(1)
+        parseCallArguments(QString());
     parseDmlTail();
     return StatementKind::Delete;
 }

@@ -21,6 +21,10 @@ const QueryCase kRefusedCases[] = {
      REFUSED("FOR XML RAW column name ''")},
     {"JSON built-ins", "SELECT JSON_ARRAY(1, 2 RETURNING json) AS j", {}, 40517, 1,
      REFUSED("JSON_ARRAY ... RETURNING json")},
+    {"UPDATE through an inline table-valued function",
+     "EXEC('CREATE FUNCTION dbo.ItemsNamed (@n varchar(20)) RETURNS TABLE AS RETURN SELECT id, name FROM Items WHERE "
+     "name = @n')\nUPDATE dbo.ItemsNamed('a') SET name = 'b'", {}, 40517, 2,
+     REFUSED("UPDATE of an inline table-valued function")},
     {"other built-ins the server has", "SELECT CONTEXT_INFO() AS t", {}, 40517, 1,
      REFUSED("the built-in function CONTEXT_INFO")},
     {"the session's context information, which is not kept", "SET CONTEXT_INFO 0x0102", {}, 40517, 1,

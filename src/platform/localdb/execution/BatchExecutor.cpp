@@ -52,6 +52,18 @@ namespace localdb {
 
 namespace {
 
+// UPDATE or DELETE of an inline table-valued function's rows (UPDATE dbo.f(1) SET ...) changes the
+// table under the function's query; the embedded server does not run it.
+void refuseFunctionTarget(const QList<Token> &tokens, int verb, int end)
+{
+    int k = dmlTargetStart(tokens, verb, end);
+    while (k + 2 < end && tokens[k].isNamePart() && tokens[k + 1].isOperator("."))
+        k += 2;
+    if (k + 1 < end && tokens[k].isNamePart() && tokens[k + 1].isOperator("("))
+        raise(Messages::notSupported(tokens[verb].line,
+                                     tokens[verb].text.toUpper() + QStringLiteral(" of an inline table-valued function")));
+}
+
 // The scales the columns of query's result show: per select-list item, or with a "*" per column
 // name of the sources whose scales are kept.
 QList<int> resultScales(const QueryTranslator::Query &query, SqliteStatement &statement)
@@ -1620,6 +1632,8 @@ void BatchExecutor::runDml(const Statement &s, BatchResult &result)
     checkSingleColumnSubqueries(m_tokens, s.first, s.end);
     checkSequenceUses(m_tokens, s.first, s.end);
     const Token &verb = m_tokens[s.first];
+    if (verb.isWord("UPDATE") || verb.isWord("DELETE"))
+        refuseFunctionTarget(m_tokens, s.first, s.end);
     if (verb.isWord("UPDATE") && runRewrittenUpdate(s, result))
         return;
     if (verb.isWord("INSERT") && runNestedChange(s, result))
