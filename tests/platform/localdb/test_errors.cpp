@@ -56,6 +56,9 @@ const ErrorCase kErrors[] = {
      4512, 16, 2,
      "Cannot schema bind view 'dbo.vwOnePart' because name 'Bound1' is invalid for schema binding. Names must be in "
      "two-part format and an object cannot reference itself.", 3},
+    {"a schema-bound view that calls a function without SCHEMABINDING",
+     "CREATE VIEW dbo.vwCalls WITH SCHEMABINDING AS\nSELECT b.a, dbo.fnA() AS one FROM dbo.Bound1 AS b", 4513, 16, 2,
+     "Cannot schema bind view 'dbo.vwCalls'. 'dbo.fnA' is not schema bound."},
     {"a schema-bound function that names a table by three parts",
      "CREATE FUNCTION fnThree () RETURNS int WITH SCHEMABINDING AS BEGIN RETURN (SELECT COUNT(*) FROM "
      "KovraTest.dbo.Bound1) END", 4512, 16, 1,

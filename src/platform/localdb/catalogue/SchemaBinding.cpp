@@ -1,5 +1,7 @@
 #include "platform/localdb/catalogue/SchemaBinding.h"
 
+#include "platform/localdb/catalogue/ModuleProperties.h"
+
 #include "platform/localdb/ddl/DefinitionParser.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
@@ -77,17 +79,29 @@ bool inTrim(const QList<Token> &tokens, int first, int i)
     return false;
 }
 
+bool isViewOrFunction(const QString &xtype)
+{
+    return xtype == QLatin1String("V") || xtype == QLatin1String("FN") || xtype == QLatin1String("IF") ||
+           xtype == QLatin1String("TF");
+}
+
+// Whether the view or function h (its text tokens up to end) says WITH SCHEMABINDING and has a body.
+bool declaresBinding(const QList<Token> &tokens, int end, const ModuleHeader &h)
+{
+    if (!isViewOrFunction(h.xtype) || h.bodyFirst >= end)
+        return false;
+    for (int i = 0; i < h.bodyFirst && i < end; ++i) {
+        if (tokens[i].isWord("SCHEMABINDING"))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void checkBindable(const QList<Token> &tokens, int end, const ModuleHeader &h)
 {
-    if (h.xtype != QLatin1String("V") && h.xtype != QLatin1String("FN") && h.xtype != QLatin1String("IF") &&
-        h.xtype != QLatin1String("TF"))
-        return;
-    bool bound = false;
-    for (int i = 0; i < h.bodyFirst && i < end && !bound; ++i)
-        bound = tokens[i].isWord("SCHEMABINDING");
-    if (!bound || h.bodyFirst >= end)
+    if (!declaresBinding(tokens, end, h))
         return;
     // A select list's * stands before a comma, FROM or the end; a product's * before an operand.
     for (int i = h.bodyFirst; i < end; ++i) {
@@ -119,6 +133,33 @@ void checkBindable(const QList<Token> &tokens, int end, const ModuleHeader &h)
                      h.nameParts.join(u'.'), parts.join(u'.')));
         m.state = 3;
         m.procedure = h.nameParts.value(h.nameParts.size() - 1);
+        raise(m);
+    }
+}
+
+void checkReferencesBound(ExecutionContext &context, const QList<Token> &tokens, int end, const ModuleHeader &h)
+{
+    if (!declaresBinding(tokens, end, h))
+        return;
+    Catalogue cat = context.catalogue();
+    for (int i = h.bodyFirst; i + 2 < end; ++i) {
+        // schema.name, not part of a longer name (a column of a table named with its schema).
+        if (!tokens[i].isNamePart() || !tokens[i + 1].isOperator(".") || !tokens[i + 2].isNamePart() ||
+            (i > 0 && tokens[i - 1].isOperator(".")) || (i + 3 < end && tokens[i + 3].isOperator(".")))
+            continue;
+        const QStringList parts{tokens[i].value(), tokens[i + 2].value()};
+        const auto object = cat.resolve(parts);
+        if (!object || !isViewOrFunction(object->xtype.trimmed()) ||
+            object->name.compare(h.nameParts.last(), Qt::CaseInsensitive) == 0)
+            continue;
+        if (moduleProperty(context, object->id, object->xtype.trimmed().toLatin1().constData(), "IsSchemaBound") == 1)
+            continue;
+        ServerMessage m = Messages::error(
+            4513, 16, tokens[h.bodyFirst].line,
+            QStringLiteral("Cannot schema bind %1 '%2'. '%3' is not schema bound.")
+                .arg(h.xtype == QLatin1String("V") ? QStringLiteral("view") : QStringLiteral("function"),
+                     h.nameParts.join(u'.'), parts.join(u'.')));
+        m.procedure = h.nameParts.last();
         raise(m);
     }
 }

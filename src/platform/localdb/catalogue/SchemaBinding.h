@@ -30,6 +30,10 @@ void checkNotBound(ExecutionContext &context, const ObjectInfo &object, const QS
 // Does nothing for a module without SCHEMABINDING.
 void checkBindable(const QList<Token> &tokens, int end, const ModuleHeader &h);
 
+// Refuses a schema-bound view or function that names, by schema and name, a view or function that
+// is not schema-bound itself (4513).
+void checkReferencesBound(ExecutionContext &context, const QList<Token> &tokens, int end, const ModuleHeader &h);
+
 } // namespace SchemaBinding
 
 } // namespace localdb

@@ -480,6 +480,7 @@ void DdlExecutor::defineModule(const Statement &s)
     }
     checkReadOnlyParameters(m_tokens, h.bodyFirst, s.end, readOnly);
     SchemaBinding::checkBindable(m_tokens, s.end, h);
+    SchemaBinding::checkReferencesBound(m_context, m_tokens, s.end, h);
     const int uid = resolveOwner(h.nameParts, line,
                                  [&h] { return QStringLiteral("CREATE/ALTER ") + h.statementWords.section(u' ', 1); });
     const QString name = h.nameParts.last();
