@@ -26,6 +26,10 @@ StatementKind Parser::parseInsert()
         parseTop(TopUse::DataChange);
     acceptWord("INTO");
     parseDmlTarget();
+    // An inline table-valued function's arguments (INSERT INTO dbo.f(1) (a) VALUES ...): a list
+    // that starts with no column name.
+    if (isOp("(") && !startsQuery(1) && !isName(1))
+        parseCallArguments(QString());
     if (isOp("(") && !startsQuery(1))
         parseNameList();
     if (isWord("OUTPUT"))

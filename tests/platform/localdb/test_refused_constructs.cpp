@@ -25,6 +25,10 @@ const QueryCase kRefusedCases[] = {
      "EXEC('CREATE FUNCTION dbo.ItemsNamed (@n varchar(20)) RETURNS TABLE AS RETURN SELECT id, name FROM Items WHERE "
      "name = @n')\nUPDATE dbo.ItemsNamed('a') SET name = 'b'", {}, 40517, 2,
      REFUSED("UPDATE of an inline table-valued function")},
+    {"INSERT through an inline table-valued function, its arguments before the column list",
+     "EXEC('CREATE FUNCTION dbo.ItemsFrom (@id int) RETURNS TABLE AS RETURN SELECT id, name FROM Items WHERE id >= "
+     "@id')\nINSERT INTO dbo.ItemsFrom(5) (id, name) VALUES (7, 'g')", {}, 40517, 2,
+     REFUSED("INSERT of an inline table-valued function")},
     {"other built-ins the server has", "SELECT CONTEXT_INFO() AS t", {}, 40517, 1,
      REFUSED("the built-in function CONTEXT_INFO")},
     {"the session's context information, which is not kept", "SET CONTEXT_INFO 0x0102", {}, 40517, 1,

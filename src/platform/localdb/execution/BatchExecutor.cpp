@@ -52,14 +52,20 @@ namespace localdb {
 
 namespace {
 
-// UPDATE or DELETE of an inline table-valued function's rows (UPDATE dbo.f(1) SET ...) changes the
-// table under the function's query; the embedded server does not run it.
+// INSERT, UPDATE or DELETE of an inline table-valued function's rows (UPDATE dbo.f(1) SET ...)
+// changes the table under the function's query; the embedded server does not run it. An INSERT's
+// parentheses after its target are the function's arguments where they start with no column name.
 void refuseFunctionTarget(const QList<Token> &tokens, int verb, int end)
 {
     int k = dmlTargetStart(tokens, verb, end);
     while (k + 2 < end && tokens[k].isNamePart() && tokens[k + 1].isOperator("."))
         k += 2;
-    if (k + 1 < end && tokens[k].isNamePart() && tokens[k + 1].isOperator("("))
+    const bool insert = tokens[verb].isWord("INSERT");
+    const bool arguments = k + 1 < end && tokens[k].isNamePart() && tokens[k + 1].isOperator("(") &&
+                           (!insert || (k + 2 < end && !tokens[k + 2].isNamePart() &&
+                                        !tokens[k + 2].isOperator("(") && !tokens[k + 2].isWord("SELECT") &&
+                                        !tokens[k + 2].isWord("WITH")));
+    if (arguments)
         raise(Messages::notSupported(tokens[verb].line,
                                      tokens[verb].text.toUpper() + QStringLiteral(" of an inline table-valued function")));
 }
@@ -1632,7 +1638,7 @@ void BatchExecutor::runDml(const Statement &s, BatchResult &result)
     checkSingleColumnSubqueries(m_tokens, s.first, s.end);
     checkSequenceUses(m_tokens, s.first, s.end);
     const Token &verb = m_tokens[s.first];
-    if (verb.isWord("UPDATE") || verb.isWord("DELETE"))
+    if (verb.isWord("UPDATE") || verb.isWord("DELETE") || verb.isWord("INSERT"))
         refuseFunctionTarget(m_tokens, s.first, s.end);
     if (verb.isWord("UPDATE") && runRewrittenUpdate(s, result))
         return;
