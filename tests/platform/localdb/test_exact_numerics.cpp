@@ -306,6 +306,14 @@ const QueryCase kExactNumerics[] = {
      "~@t ^ CAST(255 AS tinyint) AS h, CAST(12 AS bigint) ^ 10 AS i\n"
      "SELECT x FROM (SELECT 1 AS x UNION SELECT 2) AS t WHERE x ^ 3 = 1",
      {"cols a,b,c,d,e,f,g,h,i", "row 6,3,1,0,2,NULL,250,5,6", "cols x", "row 2"}},
+    {"the complement of a bit is a bit and that of a smallint a smallint: in a query, an UPDATE and SELECT INTO",
+     "DECLARE @t bit = 1, @f bit = 0, @s smallint = 3\nCREATE TABLE Flags (id int, active bit)\n"
+     "INSERT INTO Flags VALUES (1, 1), (2, 0), (3, NULL)\nUPDATE Flags SET active = ~active\n"
+     "SELECT ~@t AS a, ~@f AS b, ~@s AS c\nSELECT id, active FROM Flags WHERE ~active = 0 OR active IS NULL ORDER BY id\n"
+     "SELECT ~@t AS na, ~@s AS ns INTO Flipped\nSELECT c.name, t.name AS type FROM sys.columns c JOIN sys.types t "
+     "ON t.user_type_id = c.user_type_id WHERE c.object_id = OBJECT_ID('Flipped') ORDER BY c.column_id",
+     {"(3 rows)", "(3 rows)", "cols a,b,c", "row 0,1,-4", "cols id,active", "row 2,true", "row 3,NULL", "(1 rows)",
+      "cols name,type", "row na,bit", "row ns,smallint"}},
     {"decimals of more than 15 digits compare by their values",
      "DECLARE @a decimal(38,20) = 10.00000000000000000001, @b decimal(38,20) = 9.00000000000000000001, "
      "@n decimal(38,20) = -2.5\n"
