@@ -1639,8 +1639,9 @@ std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedT
             .arg(emitRange(from, to, false, nullptr))
             .arg(failure == CastFailure::Null ? 1 : 0);
     if (target->column == ColumnType::Real || target->column == ColumnType::Float)
-        return QStringLiteral("kv_cast_float(%1, '%2')")
-            .arg(emitRange(from, to, false, nullptr), QLatin1String(target->column == ColumnType::Real ? "real" : "float"));
+        return QStringLiteral("kv_cast_float(%1, '%2', '%3')")
+            .arg(emitRange(from, to, false, nullptr), QLatin1String(target->column == ColumnType::Real ? "real" : "float"),
+                 source.kind == Kind::Text ? textSourceName(source) : QStringLiteral("varchar"));
     if (
         !(wanted.kind == Kind::Decimal || wanted.kind == Kind::Money || wanted.kind == Kind::Int ||
           wanted.kind == Kind::BigInt || wanted.kind == Kind::Text))
