@@ -819,6 +819,12 @@ const QueryCase kArithmeticErrors[] = {
     {"CAST of a Unicode text that is no number to real names nvarchar",
      "DECLARE @n nvarchar(10) = N'1.5q'\nSELECT CAST(N' 2.5 ' AS float) AS f\nSELECT CAST(@n AS real) AS v", {"cols f", "row 2.5"},
      8114, 3, "Error converting data type nvarchar to real."},
+    {"a Unicode text that is no number written into a float column or a real variable names nvarchar",
+     "CREATE TABLE Measures (f float, r real)\nINSERT INTO Measures VALUES (N'1.5', N' 2 ')\n"
+     "BEGIN TRY\nINSERT INTO Measures (f) VALUES (N'abc')\nEND TRY\nBEGIN CATCH\nPRINT ERROR_MESSAGE()\nEND CATCH\n"
+     "BEGIN TRY\nDECLARE @r real = N'x'\nEND TRY\nBEGIN CATCH\nPRINT ERROR_MESSAGE()\nEND CATCH\nSELECT f, r FROM Measures",
+     {"(1 rows)", "msg 0/0: Error converting data type nvarchar to float.",
+      "msg 0/0: Error converting data type nvarchar to real.", "cols f,r", "row 1.5,2"}},
     {"ABS of the lowest int", "DECLARE @i int = -2147483648\nSELECT ABS(@i) AS v", {}, 8115, 2,
      "Arithmetic overflow error converting expression to data type int."},
     {"SUM of int values beyond int",
