@@ -233,6 +233,12 @@ const QueryCase kCollation[] = {
      {"(1 rows)", "cols k", "row 1"}, 40517, 4,
      "Keyword or statement option 'LIKE with a pattern that may hold a range under SQL_Latin1_General_CP1_CS_AS' is "
      "not supported in this version of SQL Server."},
+    {"PATINDEX with a range under SQL_Latin1_General_CP1_CS_AS over a non-Unicode text is refused",
+     "CREATE TABLE SqlCs (v varchar(10) COLLATE SQL_Latin1_General_CP1_CS_AS)\nINSERT INTO SqlCs VALUES ('xA')\n"
+     "SELECT PATINDEX('%A%', v) AS a, PATINDEX('%a%', v) AS b FROM SqlCs\nSELECT PATINDEX('%[a-z]%', v) AS c FROM SqlCs",
+     {"(1 rows)", "cols a,b", "row 2,0"}, 40517, 4,
+     "Keyword or statement option 'PATINDEX with a pattern that may hold a range under SQL_Latin1_General_CP1_CS_AS' "
+     "is not supported in this version of SQL Server."},
     {"texts sort every sign before the digits and the digits before the letters",
      "CREATE TABLE Signs (v varchar(10))\n"
      "INSERT INTO Signs VALUES ('b'), ('aZ'), ('a9'), ('a~'), ('a'), ('1a'), ('_a'), ('b['), ('B0')\n"
