@@ -306,6 +306,14 @@ const QueryCase kExactNumerics[] = {
      "~@t ^ CAST(255 AS tinyint) AS h, CAST(12 AS bigint) ^ 10 AS i\n"
      "SELECT x FROM (SELECT 1 AS x UNION SELECT 2) AS t WHERE x ^ 3 = 1",
      {"cols a,b,c,d,e,f,g,h,i", "row 6,3,1,0,2,NULL,250,5,6", "cols x", "row 2"}},
+    {"the complement of a bit is a bit and that of a smallint a smallint: in a query, an UPDATE and SELECT INTO",
+     "DECLARE @t bit = 1, @f bit = 0, @s smallint = 3\nCREATE TABLE Flags (id int, active bit)\n"
+     "INSERT INTO Flags VALUES (1, 1), (2, 0), (3, NULL)\nUPDATE Flags SET active = ~active\n"
+     "SELECT ~@t AS a, ~@f AS b, ~@s AS c\nSELECT id, active FROM Flags WHERE ~active = 0 OR active IS NULL ORDER BY id\n"
+     "SELECT ~@t AS na, ~@s AS ns INTO Flipped\nSELECT c.name, t.name AS type FROM sys.columns c JOIN sys.types t "
+     "ON t.user_type_id = c.user_type_id WHERE c.object_id = OBJECT_ID('Flipped') ORDER BY c.column_id",
+     {"(3 rows)", "(3 rows)", "cols a,b,c", "row 0,1,-4", "cols id,active", "row 2,true", "row 3,NULL", "(1 rows)",
+      "cols name,type", "row na,bit", "row ns,smallint"}},
     {"decimals of more than 15 digits compare by their values",
      "DECLARE @a decimal(38,20) = 10.00000000000000000001, @b decimal(38,20) = 9.00000000000000000001, "
      "@n decimal(38,20) = -2.5\n"
@@ -808,6 +816,15 @@ const QueryCase kArithmeticErrors[] = {
      "The conversion of the varchar value '40000' overflowed an INT2 column. Use a larger integer column."},
     {"CAST of a text that is no number to float", "SELECT CONVERT(float, 'abc') AS v", {}, 8114, 1,
      "Error converting data type varchar to float."},
+    {"CAST of a Unicode text that is no number to real names nvarchar",
+     "DECLARE @n nvarchar(10) = N'1.5q'\nSELECT CAST(N' 2.5 ' AS float) AS f\nSELECT CAST(@n AS real) AS v", {"cols f", "row 2.5"},
+     8114, 3, "Error converting data type nvarchar to real."},
+    {"a Unicode text that is no number written into a float column or a real variable names nvarchar",
+     "CREATE TABLE Measures (f float, r real)\nINSERT INTO Measures VALUES (N'1.5', N' 2 ')\n"
+     "BEGIN TRY\nINSERT INTO Measures (f) VALUES (N'abc')\nEND TRY\nBEGIN CATCH\nPRINT ERROR_MESSAGE()\nEND CATCH\n"
+     "BEGIN TRY\nDECLARE @r real = N'x'\nEND TRY\nBEGIN CATCH\nPRINT ERROR_MESSAGE()\nEND CATCH\nSELECT f, r FROM Measures",
+     {"(1 rows)", "msg 0/0: Error converting data type nvarchar to float.",
+      "msg 0/0: Error converting data type nvarchar to real.", "cols f,r", "row 1.5,2"}},
     {"ABS of the lowest int", "DECLARE @i int = -2147483648\nSELECT ABS(@i) AS v", {}, 8115, 2,
      "Arithmetic overflow error converting expression to data type int."},
     {"SUM of int values beyond int",

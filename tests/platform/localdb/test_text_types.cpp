@@ -217,6 +217,28 @@ const QueryCase kCollation[] = {
      "LEN(c) = 1",
      {"(6 rows)", "cols c", "row a", "row A", "row Aa", "row ab", "row b", "row B", "cols lo,hi", "row a,B", "cols c",
       "row A", "row B", "row a", "row b", "cols s", "row a,A,b,B", "cols b", "row b,a,B,A"}},
+    {"SQL_Latin1_General_CP1_CS_AS sorts upper case before lower case of a non-Unicode text, lower first of a Unicode "
+     "one",
+     "CREATE TABLE SqlCs (v varchar(10) COLLATE SQL_Latin1_General_CP1_CS_AS, n nvarchar(10) COLLATE "
+     "SQL_Latin1_General_CP1_CS_AS)\nINSERT INTO SqlCs VALUES ('b', N'b'), ('A', N'A'), ('a', N'a'), ('aB', N'aB'), "
+     "('Ab', N'Ab')\nSELECT v FROM SqlCs ORDER BY v\nSELECT n FROM SqlCs ORDER BY n\n"
+     "SELECT MIN(v) AS lo, MAX(n) AS hi, (SELECT COUNT(*) FROM SqlCs WHERE v < 'a') AS lt, "
+     "GREATEST('a' COLLATE SQL_Latin1_General_CP1_CS_AS, 'A') AS g FROM SqlCs\n"
+     "SELECT c FROM (VALUES ('z'), ('Z'), ('y')) x(c) ORDER BY c COLLATE SQL_Latin1_General_CP1_CS_AS DESC",
+     {"(5 rows)", "cols v", "row A", "row a", "row Ab", "row aB", "row b", "cols n", "row a", "row A", "row aB",
+      "row Ab", "row b", "cols lo,hi,lt,g", "row A,b,1,a", "cols c", "row z", "row Z", "row y"}},
+    {"a LIKE range or STRING_AGG order under SQL_Latin1_General_CP1_CS_AS over a non-Unicode text is refused",
+     "CREATE TABLE SqlCs (v varchar(10) COLLATE SQL_Latin1_General_CP1_CS_AS)\nINSERT INTO SqlCs VALUES ('B')\n"
+     "SELECT COUNT(*) AS k FROM SqlCs WHERE v LIKE 'B%' OR v LIKE N'[a-b]'\nSELECT COUNT(*) AS r FROM SqlCs WHERE v LIKE '[a-b]'",
+     {"(1 rows)", "cols k", "row 1"}, 40517, 4,
+     "Keyword or statement option 'LIKE with a pattern that may hold a range under SQL_Latin1_General_CP1_CS_AS' is "
+     "not supported in this version of SQL Server."},
+    {"PATINDEX with a range under SQL_Latin1_General_CP1_CS_AS over a non-Unicode text is refused",
+     "CREATE TABLE SqlCs (v varchar(10) COLLATE SQL_Latin1_General_CP1_CS_AS)\nINSERT INTO SqlCs VALUES ('xA')\n"
+     "SELECT PATINDEX('%A%', v) AS a, PATINDEX('%a%', v) AS b FROM SqlCs\nSELECT PATINDEX('%[a-z]%', v) AS c FROM SqlCs",
+     {"(1 rows)", "cols a,b", "row 2,0"}, 40517, 4,
+     "Keyword or statement option 'PATINDEX with a pattern that may hold a range under SQL_Latin1_General_CP1_CS_AS' "
+     "is not supported in this version of SQL Server."},
     {"texts sort every sign before the digits and the digits before the letters",
      "CREATE TABLE Signs (v varchar(10))\n"
      "INSERT INTO Signs VALUES ('b'), ('aZ'), ('a9'), ('a~'), ('a'), ('1a'), ('_a'), ('b['), ('B0')\n"

@@ -1,13 +1,14 @@
 // GREATEST and LEAST at run time: kv_extreme(largest, order, value, ...), the greatest (largest 1)
 // or least of the values that are not NULL, NULL where all are. The translator converts every
 // value to the arguments' type of highest precedence first and names the order they compare in:
-// a text collation of ours (KV_CI, KV_CI_W, KV_CS_AS, KV_BIN, KV_CS), KV_DEC for exact numbers
+// a text collation of ours (KV_CI, KV_CI_W, KV_CS_AS, KV_SQL_CS, KV_BIN, KV_CS), KV_DEC for exact numbers
 // (by their values, whatever the storage of their digits), or '' for SQLite's own order (integers,
 // floats, and dates of one type in the form the server keeps them).
 
 #include "platform/localdb/builtins/Builtins.h"
 
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/types/CollationOrder.h"
 #include "platform/localdb/types/ExactNumerics.h"
 
 #include <cstring>
@@ -58,6 +59,11 @@ int compareIn(const QString &order, sqlite3_value *a, sqlite3_value *b)
         return compareNative(a, b);
     if (order == QLatin1String("KV_DEC"))
         return decimalOrderKey(a).value_or(QByteArray()).compare(decimalOrderKey(b).value_or(QByteArray()));
+    if (order == QLatin1String("KV_SQL_CS")) {
+        const QByteArray x = argumentValue(a).toString().toUtf8();
+        const QByteArray y = argumentValue(b).toString().toUtf8();
+        return compareDictionary(x.constData(), int(x.size()), y.constData(), int(y.size()), CaseFirst::Upper);
+    }
     const TextSort sort = order == QLatin1String("KV_CI_W") ? TextSort::Word : TextSort::String;
     return compareUnderCollation(letterCaseOf(order), argumentValue(a).toString(), argumentValue(b).toString(), sort);
 }

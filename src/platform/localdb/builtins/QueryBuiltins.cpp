@@ -206,6 +206,12 @@ QString QueryTranslator::keyOrder(QChar direction, int from, int to)
     const bool named = to - from > 2 && m_tokens[to - 2].isWord("COLLATE");
     const QString collation = named ? sqliteCollation(m_tokens[to - 1].value(), m_tokens[to - 1].line)
                                     : columnCollation(from, to);
+    // Upper case before lower (SQL_Latin1_General_CP1_CS_AS over a non-Unicode text) is no order
+    // kv_string_agg keeps.
+    if (collation.compare(QLatin1String("KV_SQL_CS"), Qt::CaseInsensitive) == 0 &&
+        defaultCollation(from, named ? to - 2 : to) != QLatin1String("KV_CI_W"))
+        raise(Messages::notSupported(m_tokens[from].line,
+                                     QStringLiteral("STRING_AGG ordered under SQL_Latin1_General_CP1_CS_AS")));
     const LetterCase letters = letterCaseOf(collation);
     const bool words = collation.compare(QLatin1String("KV_CI_W"), Qt::CaseInsensitive) == 0 ||
                        ((collation.isEmpty() || collation.compare(QLatin1String("KV_CI"), Qt::CaseInsensitive) == 0) &&

@@ -351,6 +351,9 @@ ColumnDef DefinitionParser::column(int &i, int colid)
             c.withValues = true;
         } else if (depth == 0 && t.isWord("COLLATE") && i + 1 < m_end) {
             c.collation = sqliteCollation(m_tokens[i + 1].value(), m_tokens[i + 1].line);
+            // SQL_Latin1_General_CP1_CS_AS orders a Unicode column's texts by Windows' rules.
+            if (c.type.type && c.type.type->wide && c.collation == QLatin1String("KV_SQL_CS"))
+                c.collation = unicodeCollation(c.collation);
             c.collationName = m_tokens[i + 1].isWord("DATABASE_DEFAULT") ? QString() : m_tokens[i + 1].value();
         } else if (depth == 0 && t.isWord("DEFAULT")) {
             // A default the engine cannot keep is refused rather than left out: rows would

@@ -1,7 +1,8 @@
 // Chains that mix the bitwise operators with the others. The server reads + - & ^ | as one level,
 // left to right, below * / %: 1 & 2 + 3 is (1 & 2) + 3. SQLite binds + - tighter than & |, and has
 // no ^ at all, so such a chain is written here operation by operation, ^ as kv_xor. The
-// complement of a tinyint is a tinyint (~5 is 250), where SQLite's ~ answers a signed 64-bit one.
+// complement of a tinyint is a tinyint (~5 is 250) and that of a bit a bit (~1 is 0), where
+// SQLite's ~ answers a signed 64-bit one.
 
 #include "platform/localdb/query/QueryTranslator.h"
 
@@ -79,10 +80,12 @@ std::optional<QString> QueryTranslator::tinyintComplement(int tilde, int to, int
     if (operandTo < 0 || (m_tokens[tilde + 1].kind == TokenKind::Operator && !m_tokens[tilde + 1].isOperator("(")))
         return std::nullopt;
     const std::optional<ResolvedType> type = expressionType(tilde + 1, operandTo);
-    if (!type || !type->type || type->type->column != ColumnType::TinyInt)
+    if (!type || !type->type ||
+        (type->type->column != ColumnType::TinyInt && type->type->column != ColumnType::Bit))
         return std::nullopt;
     *end = operandTo;
-    return QStringLiteral("((~(%1)) & 255)").arg(emitRange(tilde + 1, operandTo, false, nullptr));
+    const int mask = type->type->column == ColumnType::Bit ? 1 : 255;
+    return QStringLiteral("((~(%1)) & %2)").arg(emitRange(tilde + 1, operandTo, false, nullptr)).arg(mask);
 }
 
 } // namespace localdb

@@ -118,6 +118,16 @@ LetterCase QueryTranslator::likeLetterCase(int from, int leftBare, int leftEnd, 
                                               : letterCaseOf(expressionCollation(pattern, patternBare).collation);
 }
 
+namespace {
+
+// Whether a LIKE pattern [from, to) may hold a range ([a-c]): anything but a constant without one.
+bool mayHoldRange(const QList<Token> &tokens, int from, int to)
+{
+    return to - from != 1 || !isString(tokens[from]) || tokens[from].value().contains(u'[');
+}
+
+} // namespace
+
 std::optional<QString> QueryTranslator::caseSensitiveLike(int &i, int to)
 {
     refuseUncollatedLike(i, to);
@@ -142,8 +152,21 @@ std::optional<QString> QueryTranslator::caseSensitiveLike(int &i, int to)
         return std::nullopt;
     QString pattern = emitRange(like + 1, patternBare, false, nullptr);
     const auto wide = [](const std::optional<ResolvedType> &type) { return type && type->type && type->type->wide; };
-    if (wide(expressionType(i, leftBare)) || wide(expressionType(like + 1, patternBare)))
+    const bool unicode = wide(expressionType(i, leftBare)) || wide(expressionType(like + 1, patternBare));
+    if (unicode)
         pattern = QStringLiteral("kv_unicode_pattern(%1)").arg(pattern);
+    // Under SQL_Latin1_General_CP1_CS_AS a non-Unicode range holds the letters in its order, upper
+    // case first ([a-c] holds B, b, C, c but not A): the ranges kept here are lower case first.
+    // The collation that decides, as likeLetterCase finds it.
+    const QString column = expressionCollation(i, leftBare).collation;
+    const QString governing =
+        leftEnd > leftBare         ? sqliteCollation(m_tokens[leftBare + 1].value(), m_tokens[leftBare + 1].line)
+        : patternEnd > patternBare ? sqliteCollation(m_tokens[patternBare + 1].value(), m_tokens[patternBare + 1].line)
+        : letterCaseOf(column) != LetterCase::Insensitive ? column
+                                                          : expressionCollation(like + 1, patternBare).collation;
+    if (!unicode && governing == QLatin1String("KV_SQL_CS") && mayHoldRange(m_tokens, like + 1, patternBare))
+        raise(Messages::notSupported(m_tokens[like].line, QStringLiteral("LIKE with a pattern that may hold a range "
+                                                                         "under SQL_Latin1_General_CP1_CS_AS")));
     const QString sql = emitRange(i, leftBare, false, nullptr) +
                         (negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) +
                         QStringLiteral("kv_case_pattern(%1, %2)")

@@ -237,9 +237,12 @@ QString QueryTranslator::caseSensitiveCall(const QString &name, int i, int to)
                                             QStringLiteral("kv_patindex")};
     const int close = closingParenthesis(i + 1, to);
     LetterCase letters = LetterCase::Insensitive;
+    QString collation; // the one that decides
     for (int k = i + 2; k + 1 < close && letters == LetterCase::Insensitive; ++k)
-        if (m_tokens[k].isWord("COLLATE"))
-            letters = letterCaseOf(sqliteCollation(m_tokens[k + 1].value(), m_tokens[k + 1].line));
+        if (m_tokens[k].isWord("COLLATE")) {
+            collation = sqliteCollation(m_tokens[k + 1].value(), m_tokens[k + 1].line);
+            letters = letterCaseOf(collation);
+        }
     if (!searching.contains(name)) {
         if (letters != LetterCase::Insensitive)
             raise(Messages::notSupported(m_tokens[i].line, m_tokens[i].text.toUpper() +
@@ -253,11 +256,23 @@ QString QueryTranslator::caseSensitiveCall(const QString &name, int i, int to)
             raise(Messages::error(446, 16, m_tokens[i].line,
                                   QStringLiteral("Cannot resolve collation conflict for %1 operation.")
                                       .arg(m_tokens[i].text.toLower())));
-        if (letters == LetterCase::Insensitive)
-            letters = letterCaseOf(expressionCollation(from, end).collation);
+        if (letters == LetterCase::Insensitive) {
+            collation = expressionCollation(from, end).collation;
+            letters = letterCaseOf(collation);
+        }
     }
     if (letters == LetterCase::Insensitive)
         return unicodeSearch(name, args);
+    // PATINDEX's ranges are kept lower case first: under SQL_Latin1_General_CP1_CS_AS a non-Unicode
+    // text's hold upper case first ([a-z] holds Z, not A). A constant pattern without one is matched.
+    const auto [patternFrom, patternTo] = args[0];
+    const bool rangeFree = patternTo - patternFrom == 1 && isString(m_tokens[patternFrom]) &&
+                           !m_tokens[patternFrom].value().contains(u'[');
+    if (name == QLatin1String("kv_patindex") && collation == QLatin1String("KV_SQL_CS") && !rangeFree &&
+        defaultCollation(patternFrom, patternTo) != QLatin1String("KV_CI_W") &&
+        defaultCollation(args[1].first, args[1].second) != QLatin1String("KV_CI_W"))
+        raise(Messages::notSupported(m_tokens[i].line, QStringLiteral("PATINDEX with a pattern that may hold a range "
+                                                                      "under SQL_Latin1_General_CP1_CS_AS")));
     return caseSearch(name, letters);
 }
 

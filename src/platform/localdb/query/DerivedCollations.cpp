@@ -402,7 +402,8 @@ QString QueryTranslator::namedCollation(int from, int collate)
 {
     // A SQL_ collation compares a Unicode text by Windows' rules, as the default one does.
     const QString named = sqliteCollation(m_tokens[collate + 1].value(), m_tokens[collate + 1].line);
-    return named == QLatin1String("KV_CI") && from < collate ? unicodeCollationOf(from, collate, named) : named;
+    const bool sql = named == QLatin1String("KV_CI") || named == QLatin1String("KV_SQL_CS");
+    return sql && from < collate ? unicodeCollationOf(from, collate, named) : named;
 }
 
 QString QueryTranslator::unicodeCollationOf(int from, int to, const QString &collation)

@@ -128,7 +128,7 @@ bool isGuid(const std::optional<ResolvedType> &type)
 // Whether a column of type takes some values in another form than they are kept in.
 bool converting(const std::optional<ResolvedType> &type)
 {
-    return isText(type) || integerOf(type) || isOldDate(type) || isDecimal(type) || isGuid(type);
+    return isText(type) || integerOf(type) || isOldDate(type) || isDecimal(type) || isGuid(type) || isFloat(type);
 }
 
 // Whether a decimal column is written: its values are checked by their own types (writtenAs).
@@ -158,6 +158,7 @@ bool QueryTranslator::writesOtherwise(const std::optional<ResolvedType> &target,
         return !SqlTypes::isXml(source);
     return (isText(target) && (showsOtherwiseAsText(source) || isBinary(source))) ||
            (integerOf(target) && (isFloat(source) || isMoney(source) || isBinary(source) || isNational(source))) ||
+           (isFloat(target) && isNational(source)) ||
            ((isOldDate(target) || isDecimal(target) || isGuid(target)) && isText(source)) ||
            (isDecimal(target) && namedOtherwiseByDecimalCheck(source));
 }
@@ -187,6 +188,9 @@ std::optional<QString> QueryTranslator::writtenAs(const QString &sql, const std:
         return QStringLiteral("kv_cast_int(%1, %2, 'float')").arg(sql).arg(int(*integer));
     if (const std::optional<IntegerType> integer = integerOf(target); integer && isNational(source))
         return QStringLiteral("kv_cast_int(%1, %2, '%3')").arg(sql).arg(int(*integer)).arg(QLatin1String(source->type->name));
+    if (isFloat(target) && isNational(source))
+        return QStringLiteral("kv_cast_float(%1, '%2', '%3')")
+            .arg(sql, QLatin1String(target->type->name), QLatin1String(source->type->name));
     if (const std::optional<IntegerType> integer = integerOf(target); integer && isMoney(source))
         return QStringLiteral("kv_cast_int(%1, %2, '%3')").arg(sql).arg(int(*integer)).arg(QLatin1String(source->type->name));
     return isText(target) ? shownAsText(sql, source) : std::nullopt;
@@ -329,11 +333,11 @@ QString QueryTranslator::insertSource(int from, int to, const QString &target, c
         return columns + translateExpression(k, to);
     const SourceTypes types = targetColumnTypes(target, listed);
     refuseInsertedConversions(k, to, types);
-    // A uniqueidentifier column reads any text written into it; an integer column names the type
-    // of a national text it cannot read.
+    // A uniqueidentifier column reads any text written into it; an integer, float or real column
+    // names the type of a national text it cannot read.
     const bool values = m_tokens[k].isWord("VALUES");
     const bool readsTexts = std::any_of(types.cbegin(), types.cend(), [values](const auto &type) {
-        return isGuid(type) || (values && integerOf(type));
+        return isGuid(type) || (values && (integerOf(type) || isFloat(type)));
     });
     if (!(readsTexts || writesConverted(k, to) || anyDecimal(types)) || !anyConverting(types))
         return columns + translateExpression(k, to);

@@ -94,6 +94,13 @@ int compareCs(void *, int n1, const void *p1, int n2, const void *p2)
     return compareDictionary(static_cast<const char *>(p1), n1, static_cast<const char *>(p2), n2);
 }
 
+// KV_SQL_CS: SQL_Latin1_General_CP1_CS_AS over non-Unicode texts, as KV_CS_AS but upper case first
+// ('A' < 'a' < 'B' < 'b'). Over Unicode texts that collation compares as KV_CS_AS (unicodeCollation).
+int compareSqlCs(void *, int n1, const void *p1, int n2, const void *p2)
+{
+    return compareDictionary(static_cast<const char *>(p1), n1, static_cast<const char *>(p2), n2, CaseFirst::Upper);
+}
+
 // What kv_unicode_pattern puts before a pattern matched as Unicode LIKE matches: a noncharacter,
 // which no text holds.
 constexpr char16_t kUnicodeLike = u'\uFFFF';
@@ -335,6 +342,8 @@ QString sqliteCollation(const QString &name, int line)
         raise(Messages::notSupported(line, QStringLiteral("the collation ") + name));
     if (upper.endsWith(QLatin1String("_BIN")) || upper.endsWith(QLatin1String("_BIN2")))
         return QStringLiteral("KV_BIN");
+    if (upper == QLatin1String("SQL_LATIN1_GENERAL_CP1_CS_AS"))
+        return QStringLiteral("KV_SQL_CS");
     if (upper.contains(QLatin1String("_CS_AS")))
         return QStringLiteral("KV_CS_AS");
     if (upper.contains(QLatin1String("_CI_AS")))
@@ -344,7 +353,8 @@ QString sqliteCollation(const QString &name, int line)
 
 LetterCase letterCaseOf(const QString &sqliteCollation)
 {
-    if (sqliteCollation.compare(QLatin1String("KV_CS_AS"), Qt::CaseInsensitive) == 0)
+    if (sqliteCollation.compare(QLatin1String("KV_CS_AS"), Qt::CaseInsensitive) == 0 ||
+        sqliteCollation.compare(QLatin1String("KV_SQL_CS"), Qt::CaseInsensitive) == 0)
         return LetterCase::Dictionary;
     if (sqliteCollation.compare(QLatin1String("KV_BIN"), Qt::CaseInsensitive) == 0 ||
         sqliteCollation.compare(QLatin1String("KV_CS"), Qt::CaseInsensitive) == 0)
@@ -354,6 +364,8 @@ LetterCase letterCaseOf(const QString &sqliteCollation)
 
 QString unicodeCollation(const QString &sqliteCollation)
 {
+    if (sqliteCollation.compare(QLatin1String("KV_SQL_CS"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("KV_CS_AS");
     return sqliteCollation.isEmpty() || sqliteCollation.compare(QLatin1String("KV_CI"), Qt::CaseInsensitive) == 0
                ? QStringLiteral("KV_CI_W")
                : sqliteCollation;
@@ -371,6 +383,8 @@ QString serverCollationName(const QString &sqliteCollation)
 {
     if (!sqliteCollation.isEmpty() && !sqliteCollation.startsWith(QLatin1String("KV_"), Qt::CaseInsensitive))
         return sqliteCollation; // a name the catalogue keeps as declared
+    if (sqliteCollation.compare(QLatin1String("KV_SQL_CS"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("SQL_Latin1_General_CP1_CS_AS");
     const LetterCase letters = letterCaseOf(sqliteCollation);
     return letters == LetterCase::Dictionary  ? QStringLiteral("Latin1_General_CS_AS")
            : letters == LetterCase::CodePoint ? QStringLiteral("Latin1_General_BIN")
@@ -382,6 +396,7 @@ void registerCollation(sqlite3 *db)
     sqlite3_create_collation_v2(db, "KV_CI", SQLITE_UTF8, nullptr, compareCi, nullptr);
     sqlite3_create_collation_v2(db, "KV_CI_W", SQLITE_UTF8, nullptr, compareWords, nullptr);
     sqlite3_create_collation_v2(db, "KV_CS_AS", SQLITE_UTF8, nullptr, compareCs, nullptr);
+    sqlite3_create_collation_v2(db, "KV_SQL_CS", SQLITE_UTF8, nullptr, compareSqlCs, nullptr);
     sqlite3_create_collation_v2(db, "KV_BIN", SQLITE_UTF8, nullptr, compareBinary, nullptr);
     sqlite3_create_collation_v2(db, "KV_CS", SQLITE_UTF8, nullptr, compareBinary, nullptr);
     static const ScalarFunction functions[] = {

@@ -129,7 +129,7 @@ int compareKeys(TextSort sort, const char *a, int n1, const char *b, int n2)
 
 // Two texts, decomposed, equal but for case: the first character that differs decides, lower
 // case first, else the lower code.
-int compareCase(const QString &x, const QString &y)
+int compareCase(const QString &x, const QString &y, bool upperFirst)
 {
     const qsizetype n = qMin(x.size(), y.size());
     for (qsizetype k = 0; k < n; ++k) {
@@ -137,7 +137,7 @@ int compareCase(const QString &x, const QString &y)
             continue;
         const bool lowerX = x[k].isLower();
         const bool lowerY = y[k].isLower();
-        return lowerX != lowerY ? (lowerX ? -1 : 1) : x[k].unicode() - y[k].unicode();
+        return lowerX != lowerY ? (lowerX != upperFirst ? -1 : 1) : x[k].unicode() - y[k].unicode();
     }
     return int(x.size() - y.size());
 }
@@ -191,7 +191,7 @@ int compareTexts(TextSort sort, const char *a, int n1, const char *b, int n2)
     return sort == TextSort::Word ? comparePassedOver(a, n1, b, n2) : 0;
 }
 
-int compareDictionary(const char *a, int n1, const char *b, int n2)
+int compareDictionary(const char *a, int n1, const char *b, int n2, CaseFirst first)
 {
     if (const int d = compareTexts(TextSort::String, a, n1, b, n2); d != 0)
         return d;
@@ -200,7 +200,7 @@ int compareDictionary(const char *a, int n1, const char *b, int n2)
     if (n1 == n2 && memcmp(a, b, size_t(n1)) == 0)
         return 0;
     return compareCase(QString::fromUtf8(a, n1).normalized(QString::NormalizationForm_D),
-                       QString::fromUtf8(b, n2).normalized(QString::NormalizationForm_D));
+                       QString::fromUtf8(b, n2).normalized(QString::NormalizationForm_D), first == CaseFirst::Upper);
 }
 
 int compareCodePoints(const char *a, int n1, const char *b, int n2)
@@ -262,7 +262,7 @@ RangeCharacter rangeCharacter(TextSort sort, const QString &c)
 int compareCharacters(bool caseSensitive, const RangeCharacter &x, const RangeCharacter &y)
 {
     const int d = compareSortKeys(x.key, y.key);
-    return d != 0 || !caseSensitive || x.decomposed == y.decomposed ? d : compareCase(x.decomposed, y.decomposed);
+    return d != 0 || !caseSensitive || x.decomposed == y.decomposed ? d : compareCase(x.decomposed, y.decomposed, false);
 }
 
 // The characters of the Basic Multilingual Plane (surrogates aside) from first to last under the

@@ -27,9 +27,14 @@ int compareTexts(TextSort sort, const char *a, int n1, const char *b, int n2);
 // holds 'A', 'B', not 'C'). Empty when no character lies in the range.
 QString collatedRange(TextSort sort, bool caseSensitive, QChar first, QChar last);
 
+// Which case sorts first among letters equal but for it.
+enum class CaseFirst { Lower, Upper };
+
 // KV_CS_AS: as compareTexts(TextSort::String, ...), then, of texts equal but for case, the first
-// character that differs decides, lower case first ('a' < 'A' < 'b', 'aB' < 'Ab').
-int compareDictionary(const char *a, int n1, const char *b, int n2);
+// character that differs decides, lower case first ('a' < 'A' < 'b', 'aB' < 'Ab'). KV_SQL_CS
+// (SQL_Latin1_General_CP1_CS_AS over non-Unicode texts): the same with upper case first
+// ('A' < 'a' < 'B', 'Ab' < 'aB').
+int compareDictionary(const char *a, int n1, const char *b, int n2, CaseFirst first = CaseFirst::Lower);
 
 // KV_BIN: code point by code point (UTF-8 byte by byte), trailing blanks ignored, as the binary
 // collations compare.

@@ -523,7 +523,8 @@ std::optional<ResolvedType> QueryTranslator::typeOf(int from, int to)
     if (to - from >= 3 && m_tokens[to - 2].isWord("COLLATE") && collatedOperandEnd(from, to) == to)
         return expressionType(from, to - 2); // a COLLATE clause keeps the type
     if (arithmeticEnd(from, to) != to) {
-        if (m_tokens[from].isOperator("-") || m_tokens[from].isOperator("+"))
+        // A sign or a complement keeps its operand's type (~ of a tinyint is a tinyint, of a bit a bit).
+        if (m_tokens[from].isOperator("-") || m_tokens[from].isOperator("+") || m_tokens[from].isOperator("~"))
             return expressionType(from + 1, to);
         if (m_tokens[from].isWord("CASE") && caseEnd(from, to) == to - 1)
             return agreedType(caseResults(from, to - 1), KeptTexts::Read);
@@ -1638,8 +1639,9 @@ std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedT
             .arg(emitRange(from, to, false, nullptr))
             .arg(failure == CastFailure::Null ? 1 : 0);
     if (target->column == ColumnType::Real || target->column == ColumnType::Float)
-        return QStringLiteral("kv_cast_float(%1, '%2')")
-            .arg(emitRange(from, to, false, nullptr), QLatin1String(target->column == ColumnType::Real ? "real" : "float"));
+        return QStringLiteral("kv_cast_float(%1, '%2', '%3')")
+            .arg(emitRange(from, to, false, nullptr), QLatin1String(target->column == ColumnType::Real ? "real" : "float"),
+                 source.kind == Kind::Text ? textSourceName(source) : QStringLiteral("varchar"));
     if (
         !(wanted.kind == Kind::Decimal || wanted.kind == Kind::Money || wanted.kind == Kind::Int ||
           wanted.kind == Kind::BigInt || wanted.kind == Kind::Text))

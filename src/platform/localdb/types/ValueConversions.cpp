@@ -187,9 +187,9 @@ void singlePrecision(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_double(ctx, double(float(sqlite3_value_double(argv[0]))));
 }
 
-// kv_cast_float(x, type): x as a float or real (type names which): a text must be a number, empty
-// is 0, anything else 8114.
-void castFloat(sqlite3_context *ctx, int, sqlite3_value **argv)
+// kv_cast_float(x, type[, source]): x as a float or real (type names which): a text must be a
+// number, empty is 0, anything else 8114, which names the text's type (source; varchar if not given).
+void castFloat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     const int type = sqlite3_value_type(argv[0]);
     if (type == SQLITE_NULL) {
@@ -206,9 +206,11 @@ void castFloat(sqlite3_context *ctx, int, sqlite3_value **argv)
         if (!ok)
             value = text.toDouble(&ok);
         if (!ok || !std::isfinite(value)) {
+            const QString source = argc > 2 ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[2])))
+                                            : QStringLiteral("varchar");
             resultError(ctx, Messages::error(8114, 16, 0,
-                                             QStringLiteral("Error converting data type varchar to %1.")
-                                                 .arg(single ? QStringLiteral("real") : QStringLiteral("float"))));
+                                             QStringLiteral("Error converting data type %1 to %2.")
+                                                 .arg(source, single ? QStringLiteral("real") : QStringLiteral("float"))));
             return;
         }
     }
@@ -301,6 +303,7 @@ void registerValueConversions(sqlite3 *db)
         {"kv_cast_guid", 2, castGuid, Determinism::Deterministic},
         {"kv_real", 1, singlePrecision, Determinism::Deterministic},
         {"kv_cast_float", 2, castFloat, Determinism::Deterministic},
+        {"kv_cast_float", 3, castFloat, Determinism::Deterministic},
         {"kv_untyped_text", 1, untypedText, Determinism::Deterministic},
         {"kv_cast_binary", 5, castBinary, Determinism::Deterministic},
     };
