@@ -564,6 +564,10 @@ const QueryCase kGroupingSetsCases[] = {
      "SELECT LEFT(s.region, 1) + 'x' AS r, COUNT(*) AS n FROM Sales AS s GROUP BY LEFT(region, 1) ORDER BY "
      "LEFT(region, 1)",
      {"cols r,n", "row Ex,2", "row Wx,1"}},
+    {"a GROUP BY column or expression followed by a semicolon is still what the query groups by",
+     "SELECT region FROM Sales WHERE region = 'W' GROUP BY region;\nSELECT LEFT(region, 1) AS r FROM Sales WHERE qty > 2 "
+     "GROUP BY LEFT(region, 1);",
+     {"cols region", "row W", "cols r", "row W"}},
     {"a column GROUP BY names only inside an expression is 8120 outside it",
      "SELECT LEN(region) AS l\nFROM Sales GROUP BY LEFT(region, 1)", {}, 8120, 1,
      "Column 'Sales.region' is invalid in the select list because it is not contained in either an aggregate "

@@ -353,7 +353,14 @@ private:
     {
         if (!m_groupBy)
             return;
+        // What may end the clause without being grouped: ";", a view's WITH CHECK OPTION,
+        // WITH ROLLUP or WITH CUBE.
         Range all = *m_groupBy;
+        while (all.end > all.first && m_tokens[all.end - 1].isOperator(";"))
+            --all.end;
+        if (all.end - all.first > 3 && m_tokens[all.end - 3].isWord("WITH") && m_tokens[all.end - 2].isWord("CHECK") &&
+            m_tokens[all.end - 1].isWord("OPTION"))
+            all.end -= 3;
         if (all.end - all.first > 2 && m_tokens[all.end - 2].isWord("WITH") &&
             (m_tokens[all.end - 1].isWord("ROLLUP") || m_tokens[all.end - 1].isWord("CUBE")))
             all.end -= 2;
