@@ -318,13 +318,13 @@ StatementKind Parser::parseStatementBody()
     }
     if (u == u"WITH") {
         // A common table expression after an unterminated statement: SQL Server cannot tell it from
-        // a WITH clause of that statement and asks for the semicolon.
+        // a WITH clause of that statement and asks for the semicolon. Its message names the keyword
+        // in small letters however it is written.
         if (!m_terminated && !isOp("(", 1))
             failWith(319,
-                     QStringLiteral("Incorrect syntax near the keyword '%1'. If this statement is a common table "
+                     QStringLiteral("Incorrect syntax near the keyword 'with'. If this statement is a common table "
                                     "expression, an xmlnamespaces clause or a change tracking context clause, the "
-                                    "previous statement must be terminated with a semicolon.")
-                         .arg(t.text),
+                                    "previous statement must be terminated with a semicolon."),
                      t.line);
         return parseWith();
     }

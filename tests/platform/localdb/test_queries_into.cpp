@@ -86,6 +86,13 @@ const QueryCase kCases[] = {
      "SELECT DATALENGTH(t) AS l FROM U2 ORDER BY i",
      {"(2 rows)", "(2 rows)", "cols o,name,t,max_length", "row U1,t,varchar,4", "row U1,w,nvarchar,4",
       "row U2,i,int,4", "row U2,t,varchar,3", "cols l", "row 1", "row 3"}},
+    {"SELECT INTO over UNION ALL makes each column of the type all its queries' items fit in",
+     "SELECT CAST('ab' AS varchar(2)) AS s, CAST(1 AS smallint) AS n, CAST(1.5 AS decimal(3,1)) AS d INTO U3\n"
+     "UNION ALL SELECT 'abcd', 70000, CAST(12.25 AS decimal(4,2))\n"
+     "SELECT name, TYPE_NAME(system_type_id) AS t, max_length, precision, scale FROM sys.columns WHERE object_id = "
+     "OBJECT_ID('U3') ORDER BY column_id",
+     {"(2 rows)", "cols name,t,max_length,precision,scale", "row s,varchar,4,0,0", "row n,int,4,10,0",
+      "row d,decimal,5,4,2"}},
     {"SUM and AVG of smallmoney are money, of real float",
      "CREATE TABLE #m (v smallmoney, r real)\nINSERT #m VALUES (200000, 1.5), (200000, 2.5)\n"
      "SELECT SUM(v) AS s, AVG(v) AS a, SUM(r) AS sr INTO Totals FROM #m\nSELECT s, a, sr FROM Totals\n"

@@ -18,6 +18,15 @@ namespace {
 #define NULLS_ELIMINATED "msg 8153/10: Warning: Null value is eliminated by an aggregate or other SET operation."
 
 const QueryCase kQueryCases[] = {
+    {"a common table expression after a statement without a semicolon is 319, naming 'with' in small letters",
+     "DECLARE @x int = 1\nWITH c AS (SELECT 1 AS a) SELECT a FROM c", {}, 319, 2,
+     "Incorrect syntax near the keyword 'with'. If this statement is a common table expression, an xmlnamespaces "
+     "clause or a change tracking context clause, the previous statement must be terminated with a semicolon."},
+    {"a join in parentheses joins its tables before the outer join takes them",
+     "CREATE TABLE #p (id int)\nCREATE TABLE #q (id int, pid int)\nCREATE TABLE #r (qid int)\nINSERT #p VALUES (1), "
+     "(2)\nINSERT #q VALUES (10, 1), (11, 2)\nINSERT #r VALUES (10)\nSELECT p.id, q.id AS qid FROM #p p LEFT JOIN (#q "
+     "q JOIN #r r ON r.qid = q.id) ON q.pid = p.id ORDER BY p.id",
+     {"(2 rows)", "(2 rows)", "(1 rows)", "cols id,qid", "row 1,10", "row 2,NULL"}},
     {"several result sets and counts in order",
      "INSERT INTO Orders (customer, total) VALUES (N'Ann', 10), (N'Bob', 20)\r\nSELECT customer FROM Orders ORDER "
      "BY "

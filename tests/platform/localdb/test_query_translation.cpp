@@ -115,6 +115,9 @@ const QueryCase kRecursionCases[] = {
      "WITH t (id) AS (SELECT id, 0 FROM Tree WHERE parent IS NULL UNION ALL SELECT c.id, 1 FROM Tree c JOIN t ON "
      "c.parent = t.id) SELECT id FROM t",
      {}, 8158, 1, "'t' has more columns than were specified in the column list."},
+    {"two common table expressions of one name are 239",
+     "WITH t AS (SELECT 1 AS a), t AS (SELECT 2 AS a) SELECT a FROM t", {}, 239, 1,
+     "Duplicate common table expression name 't' was specified."},
     {"a column list longer than the items is 8159",
      "WITH t (id, parent, depth) AS (SELECT id, parent FROM Tree) SELECT id FROM t", {}, 8159, 1,
      "'t' has fewer columns than were specified in the column list."},
@@ -557,6 +560,25 @@ const QueryCase kGroupingSetsCases[] = {
      "SELECT s.region,\nISNULL(s.product, '') AS p FROM Sales AS s GROUP BY s.region", {}, 8120, 2,
      "Column 's.product' is invalid in the select list because it is not contained in either an aggregate function "
      "or the GROUP BY clause."},
+    {"a column GROUP BY names only inside an expression may be shown inside that expression",
+     "SELECT LEFT(s.region, 1) + 'x' AS r, COUNT(*) AS n FROM Sales AS s GROUP BY LEFT(region, 1) ORDER BY "
+     "LEFT(region, 1)",
+     {"cols r,n", "row Ex,2", "row Wx,1"}},
+    {"a GROUP BY column or expression followed by a semicolon is still what the query groups by",
+     "SELECT region FROM Sales WHERE region = 'W' GROUP BY region;\nSELECT LEFT(region, 1) AS r FROM Sales WHERE qty > 2 "
+     "GROUP BY LEFT(region, 1);",
+     {"cols region", "row W", "cols r", "row W"}},
+    {"a column GROUP BY names only inside an expression is 8120 outside it",
+     "SELECT LEN(region) AS l\nFROM Sales GROUP BY LEFT(region, 1)", {}, 8120, 1,
+     "Column 'Sales.region' is invalid in the select list because it is not contained in either an aggregate "
+     "function or the GROUP BY clause."},
+    {"an aggregate in WHERE is 147",
+     "SELECT region FROM Sales\nWHERE SUM(qty) > 1 GROUP BY region", {}, 147, 2,
+     "An aggregate may not appear in the WHERE clause unless it is in a subquery contained in a HAVING clause or a "
+     "select list, and the column being aggregated is an outer reference."},
+    {"an aggregate in GROUP BY is 144",
+     "SELECT COUNT(*) AS n FROM Sales\nGROUP BY SUM(qty)", {}, 144, 2,
+     "Cannot use an aggregate or a subquery in an expression used for the group by list of a GROUP BY clause."},
     {"a grouped query's fault is found when the batch compiles: nothing before it runs",
      "INSERT Sales VALUES ('N', 'c', 9)\nSELECT region, qty * 2 AS q FROM Sales GROUP BY region", {}, 8120, 2,
      "Column 'Sales.qty' is invalid in the select list because it is not contained in either an aggregate function "

@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"CREATE DEFAULT d AS 0\nSELECT 1", 156, 2, "Incorrect syntax near the keyword 'SELECT'."},
         BatchCase{"CREATE LOGIN x", 102, 1, "Incorrect syntax near 'x'."},
         BatchCase{"SET NOCOUNT ON\nWITH c AS (SELECT 1 AS a) SELECT a FROM c", 319, 2,
-                  "Incorrect syntax near the keyword 'WITH'. If this statement is a common table expression, an "
+                  "Incorrect syntax near the keyword 'with'. If this statement is a common table expression, an "
                   "xmlnamespaces clause or a change tracking context clause, the previous statement must be "
                   "terminated with a semicolon."},
         BatchCase{"BEGIN\n  PRINT 1\n  with c AS (SELECT 1 AS a) SELECT a FROM c\nEND", 319, 3,

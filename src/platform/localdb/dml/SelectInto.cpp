@@ -284,6 +284,12 @@ void BatchExecutor::runSelectInto(const Statement &s, int into, BatchResult &res
         translator.bindTo(select);
         // A row read for its types would take a sequence's value that no row of the table keeps.
         const bool hasRow = !query.sql.contains(QLatin1String("kv_sequence_next(")) && select.step();
+        // Over UNION, EXCEPT or INTERSECT a column takes the type all the queries' items fit in
+        // (the longest text, the number of highest precedence), not the first query's.
+        const bool compound = m_tree.children(s.node, tsql::NodeKind::QueryBlock).size() > 1;
+        const QList<QueryTranslator::ColumnFacts> facts =
+            compound ? translator.columnFacts(s.first, int(tokens.size()), select.columnCount())
+                     : QList<QueryTranslator::ColumnFacts>{};
         for (int c = 0; c < select.columnCount(); ++c) {
             ColumnDef def;
             def.name = query.hasStar ? select.columnName(c) : query.columnNames.value(c);
@@ -302,6 +308,8 @@ void BatchExecutor::runSelectInto(const Statement &s, int into, BatchResult &res
                 if (told)
                     def.type = withTypePrecision(*told);
             }
+            if (c < facts.size() && facts[c].type)
+                def.type = withTypePrecision(*facts[c].type);
             def.colid = c + 1;
             columns << def;
         }

@@ -301,6 +301,11 @@ void raiseStorageFailure(int sqliteCode, const QString &sqliteMessage, const QSt
                                              "specifies WITH CHECK OPTION or spans a view that specifies WITH CHECK "
                                              "OPTION and one or more rows resulting from the operation did not "
                                              "qualify under the CHECK OPTION constraint.")));
+    static const QRegularExpression sameCteName(QStringLiteral("^duplicate WITH table name: (.*)$"));
+    if (const auto m = sameCteName.match(sqliteMessage); m.hasMatch())
+        raise(Messages::error(239, 16, line,
+                              QStringLiteral("Duplicate common table expression name '%1' was specified.")
+                                  .arg(m.captured(1))));
     if (const std::optional<ServerMessage> computed = Messages::computedColumnWritten(line, sqliteMessage))
         raise(*computed);
     raise(Messages::notSupported(line, QStringLiteral("this statement on the embedded server's storage")));

@@ -59,6 +59,7 @@ public:
         if (!m_tokens[m_first].isWord("SELECT") || !readClauses())
             return;
         const QList<Range> items = commaSeparated(m_list);
+        refuseMisplacedAggregates();
         refuseConstantGroups();
         refuseNestedAggregates(m_list);
         if (m_orderBy)
@@ -185,6 +186,9 @@ private:
             } else if (t.isWord("HAVING")) {
                 m_having = Range{k + 1, m_end};
                 open = &m_having->end;
+            } else if (t.isWord("WHERE")) {
+                m_where = Range{k + 1, m_end};
+                open = &m_where->end;
             }
         }
         if (group)
@@ -249,7 +253,10 @@ private:
     }
 
     // An aggregate of this query (not of a subquery, not a window function) in the range.
-    bool anyAggregate(Range r) const
+    bool anyAggregate(Range r) const { return firstAggregate(r) >= 0; }
+
+    // Where the first aggregate of this query in the range is named; -1 where there is none.
+    int firstAggregate(Range r) const
     {
         for (int k = r.first; k < r.end; ++k) {
             const Token &t = m_tokens[k];
@@ -263,9 +270,33 @@ private:
             const int close = closing(k + 1);
             if (close + 1 < m_end && m_tokens[close + 1].isWord("OVER"))
                 continue;
-            return true;
+            return k;
         }
-        return false;
+        return -1;
+    }
+
+    // An aggregate of this query in its WHERE clause is 147; one, or a subquery, in its GROUP BY
+    // clause 144. HAVING without GROUP BY over a select list without aggregates is refused by name:
+    // SQLite takes that query for no grouped one, where the server gives its one row or none.
+    void refuseMisplacedAggregates() const
+    {
+        if (const int at = m_where ? firstAggregate(*m_where) : -1; at >= 0)
+            raise(Messages::error(147, 15, m_tokens[at].line,
+                                  QStringLiteral("An aggregate may not appear in the WHERE clause unless it is in a "
+                                                 "subquery contained in a HAVING clause or a select list, and the "
+                                                 "column being aggregated is an outer reference.")));
+        if (m_groupBy) {
+            int at = firstAggregate(*m_groupBy);
+            for (int k = m_groupBy->first; at < 0 && k + 1 < m_groupBy->end; ++k)
+                at = m_tokens[k].isOperator("(") && m_tokens[k + 1].isWord("SELECT") ? k : -1;
+            if (at >= 0)
+                raise(Messages::error(144, 15, m_tokens[at].line,
+                                      QStringLiteral("Cannot use an aggregate or a subquery in an expression used for "
+                                                     "the group by list of a GROUP BY clause.")));
+        }
+        if (m_having && !m_groupBy && !anyAggregate(m_list))
+            raise(Messages::notSupported(m_tokens[m_having->first - 1].line,
+                                         QStringLiteral("HAVING without GROUP BY over a select list of no aggregate")));
     }
 
     // 130 for an aggregate (not a window function) over another aggregate or a subquery.
@@ -315,15 +346,87 @@ private:
         }
     }
 
-    // Every name the GROUP BY clause mentions, in capitals: a column named anywhere in it passes.
+    // What GROUP BY groups by: its bare columns by name, in capitals, and its other expressions as
+    // written (qualifiers aside). A column named only inside a grouped expression passes where that
+    // expression is written whole (GROUP BY YEAR(d) lets YEAR(d) be shown, not MONTH(d)).
     void readGroupedNames()
     {
         if (!m_groupBy)
             return;
-        for (int k = m_groupBy->first; k < m_groupBy->end; ++k) {
-            if (m_tokens[k].isNamePart())
-                m_grouped.insert(m_tokens[k].value().toUpper());
+        // What may end the clause without being grouped: ";", a view's WITH CHECK OPTION,
+        // WITH ROLLUP or WITH CUBE.
+        Range all = *m_groupBy;
+        while (all.end > all.first && m_tokens[all.end - 1].isOperator(";"))
+            --all.end;
+        if (all.end - all.first > 3 && m_tokens[all.end - 3].isWord("WITH") && m_tokens[all.end - 2].isWord("CHECK") &&
+            m_tokens[all.end - 1].isWord("OPTION"))
+            all.end -= 3;
+        if (all.end - all.first > 2 && m_tokens[all.end - 2].isWord("WITH") &&
+            (m_tokens[all.end - 1].isWord("ROLLUP") || m_tokens[all.end - 1].isWord("CUBE")))
+            all.end -= 2;
+        readGroupingElements(all);
+    }
+
+    // The elements of a GROUP BY list [first, end): ROLLUP (...), CUBE (...), GROUPING SETS (...)
+    // and parenthesized lists are read for the elements they hold.
+    void readGroupingElements(Range r)
+    {
+        for (Range item : commaSeparated(r)) {
+            if (item.end <= item.first)
+                continue;
+            const Token &head = m_tokens[item.first];
+            int open = -1;
+            if ((head.isWord("ROLLUP") || head.isWord("CUBE")) && item.end - item.first > 1)
+                open = item.first + 1;
+            else if (head.isWord("GROUPING") && item.end - item.first > 2 && m_tokens[item.first + 1].isWord("SETS"))
+                open = item.first + 2;
+            else if (head.isOperator("("))
+                open = item.first;
+            if (open >= 0 && m_tokens[open].isOperator("(") && closing(open) == item.end - 1) {
+                readGroupingElements(Range{open + 1, item.end - 1});
+                continue;
+            }
+            if (const std::optional<ColumnReference> ref = reference(item.first, item.end)) {
+                m_grouped.insert(ref->column.toUpper());
+                continue;
+            }
+            QStringList keys;
+            for (int k = item.first; k < item.end; ++k) {
+                if (!isQualifierPart(k, item.end))
+                    keys << tokenKey(m_tokens[k]);
+            }
+            m_groupedExpressions << keys;
         }
+    }
+
+    // A name followed by "." (or the "." itself) within [.., end): what a qualifier adds to a column.
+    bool isQualifierPart(int k, int end) const
+    {
+        if (m_tokens[k].isOperator("."))
+            return k + 1 < end && m_tokens[k + 1].isNamePart();
+        return m_tokens[k].isNamePart() && k + 2 < end && m_tokens[k + 1].isOperator(".") &&
+               m_tokens[k + 2].isNamePart();
+    }
+
+    static QString tokenKey(const Token &t) { return t.isNamePart() ? t.value().toUpper() : t.text.toUpper(); }
+
+    // The end of a grouped expression written whole from k within r; k where none starts there.
+    int groupedExpressionEnd(int k, Range r) const
+    {
+        for (const QStringList &keys : m_groupedExpressions) {
+            int at = k;
+            qsizetype matched = 0;
+            for (; at < r.end && matched < keys.size(); ++at) {
+                if (isQualifierPart(at, r.end))
+                    continue;
+                if (tokenKey(m_tokens[at]) != keys[matched])
+                    break;
+                ++matched;
+            }
+            if (matched == keys.size())
+                return at;
+        }
+        return k;
     }
 
     // The names the FROM clause's sources are known by, and the one source's name when alone.
@@ -464,6 +567,10 @@ private:
     {
         for (int k = r.first; k < r.end; ++k) {
             const Token &t = m_tokens[k];
+            if (const int grouped = groupedExpressionEnd(k, r); grouped > k) {
+                k = grouped - 1;
+                continue;
+            }
             if (t.isWord("OVER") && k + 1 < r.end && m_tokens[k + 1].isOperator("(")) {
                 refuseUngroupedWindow(k + 1, number, passing, text);
                 k = closing(k + 1);
@@ -626,8 +733,10 @@ private:
     std::optional<Range> m_groupBy;
     std::optional<Range> m_orderBy;
     std::optional<Range> m_having;
+    std::optional<Range> m_where;
     QSet<QString> m_itemNames; // the aliases of the select list that name no column of it
-    QSet<QString> m_grouped;
+    QSet<QString> m_grouped; // the bare columns GROUP BY names
+    QList<QStringList> m_groupedExpressions; // its other expressions, token by token
     QSet<QString> m_sourceNames;
     QString m_exposed; // the single source's name as the server shows it
     bool m_singleSource = false;

@@ -17,8 +17,9 @@ class Variables;
 // an ORDER BY one, whether the column stands alone or inside an expression; a select-list alias is
 // no column in HAVING (207); an aggregate may not take another or a subquery (130). Checked on a
 // statement's own SELECT, tokens [first, end), after its names have bound. The check is
-// deliberately narrow, so that it never refuses a query the server runs: a column named anywhere in
-// GROUP BY passes, columns inside window functions and subqueries are left alone, a query of several
+// deliberately narrow, so that it never refuses a query the server runs: a column GROUP BY names
+// bare passes anywhere, one it names only inside an expression passes where that expression is
+// written whole, columns inside window functions and subqueries are left alone, a query of several
 // branches is left to run, and an unqualified column is judged only when the FROM clause has a
 // single source.
 void checkGrouping(const QList<Token> &tokens, int first, int end);

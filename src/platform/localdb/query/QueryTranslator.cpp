@@ -1637,6 +1637,27 @@ void refuseNestedDataChange(const QList<Token> &tokens, int at, int to)
 
 } // namespace
 
+namespace {
+
+// Where the first table of a join in parentheses at open begins ("(" table JOIN ...), 0 where no
+// such join opens there (a derived table, a VALUES list).
+int joinInParentheses(const QList<Token> &tokens, int open, int to)
+{
+    if (open + 1 >= to || !tokens[open].isOperator("(") || !tokens[open + 1].isNamePart() ||
+        tokens[open + 1].isWord("SELECT") || tokens[open + 1].isWord("WITH") || tokens[open + 1].isWord("VALUES"))
+        return 0;
+    for (int k = open + 1, depth = 0; k < to; ++k) {
+        depth += tokens[k].isOperator("(") ? 1 : tokens[k].isOperator(")") ? -1 : 0;
+        if (depth < 0)
+            return 0;
+        if (depth == 0 && (tokens[k].isWord("JOIN") || tokens[k].isWord("APPLY")))
+            return open + 1;
+    }
+    return 0;
+}
+
+} // namespace
+
 bool QueryTranslator::emitTableSource(EmitState &e, int &i)
 {
     const Token &t = m_tokens[i];
@@ -1648,6 +1669,18 @@ bool QueryTranslator::emitTableSource(EmitState &e, int &i)
         e.sourceTokens[e.depth] = i;
         e.sourceBindings[e.depth] = m_shared->bindings.size();
         refuseNestedDataChange(m_tokens, i, to);
+        if (const int opens = joinInParentheses(m_tokens, i, to); opens > 0) {
+            // FROM a JOIN (b JOIN c ON ...) ON ...: the "(" opens a join, whose first table is read
+            // here as a FROM clause's would be; the joins in it are written by the steps after.
+            ++e.depth;
+            e.out << QStringLiteral("(");
+            i = opens;
+            const QString table = tableReference(i, to);
+            if (SelectScope *scope = e.scope())
+                scope->tables << table;
+            e.out << table;
+            return true;
+        }
         const bool derived = i < to && m_tokens[i].isOperator("(");
         const std::optional<QString> values = derived ? valuesTable(i, to) : std::nullopt;
         // A derived table is written by the steps after this one, from its "(".
