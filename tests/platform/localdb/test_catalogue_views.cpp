@@ -571,6 +571,22 @@ const QueryCase kCatalogueViewCases[] = {
      "AS m, (SELECT COUNT(*) FROM sys.database_permissions WHERE grantee_principal_id > 4) AS p\nDROP ROLE readers\n"
      "SELECT COUNT(*) AS n FROM sys.database_principals WHERE name IN ('ann', 'readers')",
      {"cols m,p", "row 0,0", "cols n", "row 0"}},
+    {"sys.database_principals shows a user's default schema, dbo unless CREATE USER or ALTER USER named one",
+     "CREATE ROLE readers\nEXEC('CREATE SCHEMA sales')\nCREATE USER ann WITHOUT LOGIN WITH DEFAULT_SCHEMA = sales\n"
+     "CREATE USER bob WITHOUT LOGIN\nCREATE USER cy WITHOUT LOGIN\nALTER USER cy WITH DEFAULT_SCHEMA = later\n"
+     "SELECT name, default_schema_name FROM sys.database_principals "
+     "WHERE name IN ('dbo', 'guest', 'sys', 'ann', 'bob', 'cy', 'readers') ORDER BY name",
+     {"cols name,default_schema_name", "row ann,sales", "row bob,dbo", "row cy,later", "row dbo,dbo", "row guest,guest",
+      "row readers,NULL", "row sys,NULL"}},
+    {"sp_helpuser shows the default schema a user was given",
+     "CREATE USER ann WITHOUT LOGIN WITH DEFAULT_SCHEMA = sales\nEXEC sp_helpuser 'ann'",
+     {"cols UserName,RoleName,LoginName,DefDBName,DefSchemaName,UserID,SID", "row ann,public,NULL,NULL,sales,5,NULL"}},
+    {"ALTER USER of a name that is no user is 15151",
+     "CREATE ROLE readers\nALTER USER readers WITH DEFAULT_SCHEMA = dbo",
+     {},
+     15151,
+     2,
+     "Cannot alter the user 'readers', because it does not exist or you do not have permission."},
     {"sp_droprolemember takes one member out of its role",
      "CREATE ROLE readers\nCREATE USER ann WITHOUT LOGIN\nCREATE USER bob WITHOUT LOGIN\n"
      "EXEC sp_addrolemember 'readers', 'ann'\nEXEC sp_addrolemember 'readers', 'bob'\n"

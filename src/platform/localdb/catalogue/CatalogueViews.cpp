@@ -122,13 +122,17 @@ const char *const kDatabases = R"SQL(SELECT d.name AS name, d.dbid AS database_i
  'SIMPLE' AS recovery_model_desc, 0 AS is_recursive_triggers_on FROM %1.sysdatabases d)SQL";
 
 // sys.database_principals: the users and roles of sysusers, with the server's own principal sys.
+// A user's default schema is the one kept for it (%4); roles, INFORMATION_SCHEMA and sys have
+// none, and a user whose default schema was not kept is refused where the column is read.
 const char *const kDatabasePrincipals = R"SQL(SELECT u.name AS name, u.uid AS principal_id,
  CASE WHEN u.issqlrole = 1 THEN 'R' ELSE 'S' END AS type,
  CASE WHEN u.issqlrole = 1 THEN 'DATABASE_ROLE' ELSE 'SQL_USER' END AS type_desc,
+ CASE WHEN u.issqlrole = 1 OR u.uid = 3 THEN NULL WHEN u.uid = 1 THEN 'dbo' WHEN u.uid = 2 THEN 'guest'
+  ELSE kv_default_schema(%4) END AS default_schema_name,
  u.createdate AS create_date, u.updatedate AS modify_date,
  CASE WHEN u.issqlrole = 1 THEN 1 END AS owning_principal_id,
  CASE WHEN u.uid BETWEEN 16384 AND 16393 THEN 1 ELSE 0 END AS is_fixed_role FROM %1.sysusers u
- UNION ALL SELECT 'sys', 4, 'S', 'SQL_USER', u.createdate, u.updatedate, NULL, 0 FROM %1.sysusers u
+ UNION ALL SELECT 'sys', 4, 'S', 'SQL_USER', NULL, u.createdate, u.updatedate, NULL, 0 FROM %1.sysusers u
  WHERE u.uid = 1)SQL";
 
 // sys.database_role_members: the memberships of sysmembers.
@@ -394,7 +398,8 @@ QString sysView(ExecutionContext &context, const QString &name, const QString &s
     if (name == QLatin1String("databases"))
         return fill(kDatabases, context.masterSchema(), QString());
     if (name == QLatin1String("database_principals"))
-        return fill(kDatabasePrincipals, schema, QString());
+        return fill(kDatabasePrincipals, schema, QString(),
+                    defaultSchemaSql(context.db(), QStringLiteral("u"), schema));
     if (name == QLatin1String("database_role_members"))
         return fill(kDatabaseRoleMembers, schema, QString());
     if (name == QLatin1String("database_permissions"))

@@ -147,7 +147,7 @@ void Security::requireNewPrincipal(const QString &name, int line)
                                   .arg(name)));
 }
 
-void Security::addUser(const QString &name, const QString &login, int line)
+void Security::addUser(const QString &name, const QString &login, int line, const QString &defaultSchema)
 {
     const QString master = m_context.masterSchema(); // attaching cannot happen inside a transaction
     WriteTransaction tx(m_context.db());
@@ -166,13 +166,16 @@ void Security::addUser(const QString &name, const QString &login, int line)
     auto ins = m_context.db().prepare(
         QStringLiteral("INSERT INTO sysusers (uid, name, sid, createdate, updatedate, hasdbaccess, islogin, issqluser) "
                        "VALUES (?, ?, ?, datetime('now'), datetime('now'), 1, ?, 1)"));
-    ins.bind(1, qint64(nextUid(false))).bind(2, name);
+    const int uid = nextUid(false);
+    ins.bind(1, qint64(uid)).bind(2, name);
     if (sid.isEmpty())
         ins.bindNull(3);
     else
         ins.bind(3, sid);
     ins.bind(4, qint64(sid.isEmpty() ? 0 : 1));
     ins.run();
+    if (!defaultSchema.isEmpty())
+        setDefaultSchema(uid, defaultSchema);
     tx.commit();
 }
 
@@ -298,6 +301,11 @@ void Security::dropPrincipal(const QList<Token> &tokens, const Statement &s)
         q.bind(1, qint64(*uid));
         q.run();
     }
+    // A later user may take the uid: it must not inherit this one's default schema.
+    auto kept = m_context.db().prepare(
+        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'kovra_default_schemas'"));
+    if (kept.step())
+        m_context.db().exec(QStringLiteral("DELETE FROM kovra_default_schemas WHERE uid = %1").arg(*uid));
     tx.commit();
 }
 
@@ -316,6 +324,31 @@ void Security::requireNoSchema(int uid, int line)
                               QStringLiteral("The database principal owns a schema in the database, and cannot be "
                                              "dropped.")));
 }
+
+namespace {
+
+// WITH DEFAULT_SCHEMA = schema at i (verb: "CREATE USER" or "ALTER USER"); i moves past it. The
+// other settings of a user are refused by name.
+QString readDefaultSchema(DefinitionParser &p, const Statement &s, int &i, const char *verb)
+{
+    p.expectWords(i, {"WITH"});
+    const Token &setting = p.at(i);
+    if (!setting.isWord("DEFAULT_SCHEMA"))
+        raise(Messages::notSupported(setting.line, QString::fromLatin1(verb) + QStringLiteral(" ... WITH ") +
+                                                       setting.text.toUpper()));
+    ++i;
+    p.expectSymbol(i, "=");
+    if (p.at(i).isWord("NULL"))
+        raise(Messages::notSupported(setting.line, QString::fromLatin1(verb) + QStringLiteral(" ... WITH DEFAULT_SCHEMA = NULL")));
+    const QStringList schema = p.name(i);
+    if (schema.size() != 1)
+        p.failAt(i - 1);
+    if (i < s.end && p.at(i).isOperator(","))
+        raise(Messages::notSupported(p.at(i).line, QString::fromLatin1(verb) + QStringLiteral(" with several settings")));
+    return schema[0];
+}
+
+} // namespace
 
 void Security::createPrincipal(const QList<Token> &tokens, const Statement &s)
 {
@@ -338,25 +371,59 @@ void Security::createPrincipal(const QList<Token> &tokens, const Statement &s)
         return;
     }
     QString login = name[0];
-    if (i < s.end) {
-        if (tokens[i].isWord("WITHOUT")) {
-            p.expectWords(i, {"WITHOUT", "LOGIN"});
-            login.clear();
-        } else {
-            if (!(tokens[i].isWord("FOR") || tokens[i].isWord("FROM")))
-                p.failAt(i);
-            ++i;
-            p.expectWords(i, {"LOGIN"});
-            login = p.name(i).join(u'.');
-        }
-        if (i < s.end && tokens[i].isWord("WITH")) {
-            // WITH DEFAULT_SCHEMA = name: every object here belongs to its owner's own schema.
-            i = s.end;
-        }
-        if (i < s.end)
+    if (i < s.end && tokens[i].isWord("WITHOUT")) {
+        p.expectWords(i, {"WITHOUT", "LOGIN"});
+        login.clear();
+    } else if (i < s.end && !tokens[i].isWord("WITH")) {
+        if (!(tokens[i].isWord("FOR") || tokens[i].isWord("FROM")))
             p.failAt(i);
+        ++i;
+        p.expectWords(i, {"LOGIN"});
+        login = p.name(i).join(u'.');
     }
-    addUser(name[0], login, line);
+    // A user given no default schema has dbo's.
+    const QString schema = i < s.end ? readDefaultSchema(p, s, i, "CREATE USER") : QStringLiteral("dbo");
+    if (i < s.end)
+        p.failAt(i);
+    addUser(name[0], login, line, schema);
+}
+
+void Security::alterUser(const QList<Token> &tokens, const Statement &s)
+{
+    DefinitionParser p(tokens, s.end);
+    int i = s.first + 2;
+    const QStringList name = p.name(i);
+    if (name.size() != 1)
+        p.failAt(i - 1);
+    const QString schema = readDefaultSchema(p, s, i, "ALTER USER");
+    if (i < s.end)
+        p.failAt(i);
+    if (m_context.parseOnly)
+        return;
+    const int line = tokens[s.first].line;
+    const auto uid = m_context.catalogue().userId(name[0]);
+    if (!uid || *uid >= 16384)
+        raise(Messages::error(15151, 16, line,
+                              QStringLiteral("Cannot alter the user '%1', because it does not exist or you do not have "
+                                             "permission.")
+                                  .arg(name[0])));
+    if (*uid < 5)
+        raise(Messages::notSupported(line, QStringLiteral("ALTER USER of a fixed user")));
+    WriteTransaction tx(m_context.db());
+    setDefaultSchema(*uid, schema);
+    tx.commit();
+}
+
+void Security::setDefaultSchema(int uid, const QString &schema)
+{
+    m_context.db().exec(QStringLiteral(R"SQL(
+CREATE TABLE IF NOT EXISTS kovra_default_schemas (
+    uid INTEGER PRIMARY KEY,            -- the user (sysusers.uid)
+    name nvarchar(128) NOT NULL         -- the schema as written: it need not exist
+))SQL"));
+    auto q = m_context.db().prepare(QStringLiteral("INSERT OR REPLACE INTO kovra_default_schemas VALUES (?, ?)"));
+    q.bind(1, qint64(uid)).bind(2, schema);
+    q.run();
 }
 
 // A GRANT, DENY or REVOKE on an object, as written.
@@ -650,12 +717,12 @@ void Security::helpUser(const QVariantList &arguments, int line, BatchResult &re
 {
     const QString user = arguments.value(0).isNull() ? QString() : arguments.value(0).toString();
     auto q = m_context.db().prepare(
-        QStringLiteral("SELECT u.name, COALESCE(r.name, 'public'), l.name, l.dbname, u.uid, u.sid FROM sysusers u "
+        QStringLiteral("SELECT u.name, COALESCE(r.name, 'public'), l.name, l.dbname, u.uid, u.sid, %2 FROM sysusers u "
                        "LEFT JOIN sysmembers m ON m.memberuid = u.uid LEFT JOIN sysusers r ON r.uid = m.groupuid "
                        "LEFT JOIN %1.syslogins l ON l.sid = u.sid "
                        "WHERE u.issqlrole = 0 AND u.isapprole = 0 AND u.hasdbaccess = 1 AND (?1 = '' OR u.name = ?1) "
                        "ORDER BY u.name, 2")
-            .arg(m_context.masterSchema()));
+            .arg(m_context.masterSchema(), defaultSchemaSql(m_context.db(), QStringLiteral("u"))));
     q.bind(1, user);
     ResultItem item = resultSet({text("UserName", 128), text("RoleName", 128), text("LoginName", 128),
                                  text("DefDBName", 128), text("DefSchemaName", 128), number("UserID"),
@@ -665,7 +732,7 @@ void Security::helpUser(const QVariantList &arguments, int line, BatchResult &re
                                   q.text(1),
                                   q.isNull(2) ? QVariant() : QVariant(q.text(2)),
                                   q.isNull(3) ? QVariant() : QVariant(q.text(3)),
-                                  q.text(0),
+                                  q.isNull(6) ? q.text(0) : q.text(6),
                                   int(q.integer(4)),
                                   q.isNull(5) ? QVariant() : QVariant(q.blob(5))};
     }
