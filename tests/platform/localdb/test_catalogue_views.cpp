@@ -600,6 +600,26 @@ const QueryCase kCatalogueViewCases[] = {
      "CREATE USER ann WITHOUT LOGIN\nGRANT SELECT ON Orders TO ann\n"
      "SELECT '[' + type + ']' AS t, DATALENGTH(type) AS d, state FROM sys.database_permissions ORDER BY class DESC",
      {"cols t,d,state", "row [SL  ],4,G", "row [CO  ],4,G"}},
+    {"GRANT, DENY and REVOKE on SCHEMA:: show in sys.database_permissions as rights of class 3",
+     "EXEC('CREATE SCHEMA sales')\nCREATE USER ann WITHOUT LOGIN\nCREATE ROLE readers\n"
+     "GRANT SELECT, INSERT ON SCHEMA::sales TO ann\nDENY DELETE ON SCHEMA::dbo TO ann\n"
+     "GRANT EXECUTE ON SCHEMA::sales TO readers WITH GRANT OPTION\nREVOKE INSERT ON SCHEMA::sales FROM ann\n"
+     "SELECT class_desc, SCHEMA_NAME(major_id) AS s, USER_NAME(grantee_principal_id) AS g, permission_name, state "
+     "FROM sys.database_permissions WHERE class = 3 ORDER BY s, g, permission_name",
+     {"cols class_desc,s,g,permission_name,state", "row SCHEMA,dbo,ann,DELETE,D", "row SCHEMA,sales,ann,SELECT,G",
+      "row SCHEMA,sales,readers,EXECUTE,W"}},
+    {"a schema's rights go with their grantee and with the schema",
+     "EXEC('CREATE SCHEMA sales')\nCREATE USER ann WITHOUT LOGIN\nCREATE USER bob WITHOUT LOGIN\n"
+     "GRANT SELECT ON SCHEMA::dbo TO ann\nGRANT SELECT ON SCHEMA::sales TO bob\nDROP USER ann\n"
+     "SELECT COUNT(*) AS n FROM sys.database_permissions WHERE class = 3\nDROP SCHEMA sales\n"
+     "SELECT COUNT(*) AS n FROM sys.database_permissions WHERE class = 3",
+     {"cols n", "row 1", "cols n", "row 0"}},
+    {"GRANT on a schema the database has not is 15151",
+     "CREATE USER ann WITHOUT LOGIN\nGRANT SELECT ON SCHEMA::nosuch TO ann",
+     {},
+     15151,
+     2,
+     "Cannot find the schema 'nosuch', because it does not exist or you do not have permission."},
     {"sp_droprolemember takes one member out of its role",
      "CREATE ROLE readers\nCREATE USER ann WITHOUT LOGIN\nCREATE USER bob WITHOUT LOGIN\n"
      "EXEC sp_addrolemember 'readers', 'ann'\nEXEC sp_addrolemember 'readers', 'bob'\n"

@@ -140,9 +140,10 @@ const char *const kDatabasePrincipals = R"SQL(SELECT u.name AS name, u.uid AS pr
 const char *const kDatabaseRoleMembers = R"SQL(SELECT m.groupuid AS role_principal_id,
  m.memberuid AS member_principal_id FROM %1.sysmembers m)SQL";
 
-// sys.database_permissions: the rights GRANT and DENY gave on objects, and the CONNECT that
-// CREATE USER gives a user. type is a char(4) ('SL  '), state a char(1).
-const char *const kDatabasePermissions = R"SQL(SELECT 1 AS class, 'OBJECT_OR_COLUMN' AS class_desc,
+// sys.database_permissions: the rights GRANT and DENY gave (%P: those of objects, class 1, and of
+// schemas, class 3), and the CONNECT that CREATE USER gives a user. type is a char(4) ('SL  '),
+// state a char(1).
+const char *const kDatabasePermissions = R"SQL(SELECT p.class AS class, p.class_desc AS class_desc,
  p.id AS major_id, 0 AS minor_id, p.uid AS grantee_principal_id, p.grantor AS grantor_principal_id,
  CASE p.action WHEN 26 THEN 'RF' WHEN 193 THEN 'SL' WHEN 195 THEN 'IN' WHEN 196 THEN 'DL' WHEN 197 THEN 'UP'
   WHEN 224 THEN 'EX' END || '  ' COLLATE KV_CI AS type,
@@ -150,9 +151,14 @@ const char *const kDatabasePermissions = R"SQL(SELECT 1 AS class, 'OBJECT_OR_COL
   WHEN 197 THEN 'UPDATE' WHEN 224 THEN 'EXECUTE' END AS permission_name,
  CASE p.protecttype WHEN 204 THEN 'W' WHEN 205 THEN 'G' ELSE 'D' END COLLATE KV_CI AS state,
  CASE p.protecttype WHEN 204 THEN 'GRANT_WITH_GRANT_OPTION' WHEN 205 THEN 'GRANT' ELSE 'DENY' END AS state_desc
- FROM %1.sysprotects p
+ FROM (SELECT 1 AS class, 'OBJECT_OR_COLUMN' AS class_desc, id, uid, action, protecttype, grantor
+  FROM %1.sysprotects%P) p
  UNION ALL SELECT 0, 'DATABASE', 0, 0, u.uid, 1, 'CO  ', 'CONNECT', 'G', 'GRANT' FROM %1.sysusers u
  WHERE u.uid > 4 AND u.issqlrole = 0 AND u.hasdbaccess = 1)SQL";
+
+// The rights of schemas (kovra_schema_permissions, which the first GRANT ON SCHEMA:: makes).
+const char *const kSchemaRights = R"SQL( UNION ALL SELECT 3, 'SCHEMA', id, uid, action, protecttype, grantor
+  FROM %1.kovra_schema_permissions)SQL";
 
 // sys.sequences: the sequences' rows of sys.objects (%2) with their ranges and counters.
 const char *const kSequences = R"SQL(SELECT b.*, s.start AS start_value, s.increment AS increment,
@@ -404,7 +410,10 @@ QString sysView(ExecutionContext &context, const QString &name, const QString &s
     if (name == QLatin1String("database_role_members"))
         return fill(kDatabaseRoleMembers, schema, QString());
     if (name == QLatin1String("database_permissions"))
-        return fill(kDatabasePermissions, schema, QString());
+        return fill(kDatabasePermissions, schema, QString())
+            .replace(QLatin1String("%P"), hasTable(context, schema, "kovra_schema_permissions")
+                                              ? fill(kSchemaRights, schema, QString())
+                                              : QString());
     if (name == QLatin1String("time_zone_info"))
         return timeZoneInfoQuery();
     if (name == QLatin1String("extended_properties"))

@@ -301,11 +301,14 @@ void Security::dropPrincipal(const QList<Token> &tokens, const Statement &s)
         q.bind(1, qint64(*uid));
         q.run();
     }
-    // A later user may take the uid: it must not inherit this one's default schema.
-    auto kept = m_context.db().prepare(
-        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'kovra_default_schemas'"));
-    if (kept.step())
-        m_context.db().exec(QStringLiteral("DELETE FROM kovra_default_schemas WHERE uid = %1").arg(*uid));
+    // A later user may take the uid: it must not inherit this one's default schema or rights.
+    for (const char *table : {"kovra_default_schemas", "kovra_schema_permissions"}) {
+        auto kept = m_context.db().prepare(
+            QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+        kept.bind(1, QString::fromLatin1(table));
+        if (kept.step())
+            m_context.db().exec(QStringLiteral("DELETE FROM %1 WHERE uid = %2").arg(QLatin1String(table)).arg(*uid));
+    }
     tx.commit();
 }
 
@@ -434,6 +437,7 @@ struct PermissionStatement
     bool all = false;            // ALL [PRIVILEGES]
     QList<int> rights;           // the rights named (sysprotects.action)
     QStringList objectName;
+    bool schema = false; // ON SCHEMA::name
     QStringList grantees;
     bool grantOption = false; // WITH GRANT OPTION
     bool cascade = false;     // CASCADE
@@ -470,8 +474,8 @@ void readRights(const DefinitionParser &p, const QList<Token> &tokens, const Sta
     }
 }
 
-// ON [OBJECT::] name TO (or FROM) at i; i moves past them. Statement permissions, other classes
-// of securable and column permissions are refused by name.
+// ON [OBJECT::] name or ON SCHEMA::name, then TO (or FROM) at i; i moves past them. Statement
+// permissions, other classes of securable and column permissions are refused by name.
 void readPermissionObject(DefinitionParser &p, const QList<Token> &tokens, const Statement &s, int &i,
                           PermissionStatement &statement)
 {
@@ -480,11 +484,13 @@ void readPermissionObject(DefinitionParser &p, const QList<Token> &tokens, const
     if (!p.at(i).isWord("ON"))
         raise(Messages::notSupported(line, verb.text.toUpper() + QStringLiteral(" of statement permissions")));
     ++i;
-    if (p.at(i).isWord("OBJECT") && i + 1 < s.end && tokens[i + 1].isOperator("::"))
+    if ((p.at(i).isWord("OBJECT") || p.at(i).isWord("SCHEMA")) && i + 1 < s.end && tokens[i + 1].isOperator("::")) {
+        statement.schema = p.at(i).isWord("SCHEMA");
         i += 2;
-    else if (p.at(i).kind == TokenKind::Word && i + 1 < s.end && tokens[i + 1].isOperator("::"))
+    } else if (p.at(i).kind == TokenKind::Word && i + 1 < s.end && tokens[i + 1].isOperator("::")) {
         raise(Messages::notSupported(line, verb.text.toUpper() + QStringLiteral(" ON ") + p.at(i).text.toUpper() +
                                                QStringLiteral("::")));
+    }
     statement.objectName = p.name(i);
     if (p.at(i).isOperator("("))
         raise(Messages::notSupported(line, QStringLiteral("column permissions")));
@@ -556,6 +562,44 @@ QList<int> granteeIds(Catalogue &cat, const QStringList &grantees, int owner, in
     return uids;
 }
 
+// The table that keeps the rights of the statement's securable: an object's sysprotects, a
+// schema's kovra_schema_permissions (of the same columns, id being the schema's).
+const char *rightsTable(const PermissionStatement &statement)
+{
+    return statement.schema ? "kovra_schema_permissions" : "sysprotects";
+}
+
+// The schema SCHEMA::name grants on: 15151 for a name sys.schemas does not list; the server's own
+// schemas sys and INFORMATION_SCHEMA are refused.
+int grantedSchema(SqliteConnection &db, const PermissionStatement &statement)
+{
+    const int line = statement.verb->line;
+    const QString name = statement.objectName.join(u'.');
+    auto q = db.prepare(
+        QStringLiteral("SELECT schema_id FROM (%1) WHERE name = ?1 COLLATE NOCASE").arg(catalogueSchemasQuery(db)));
+    q.bind(1, name);
+    if (statement.objectName.size() != 1 || !q.step())
+        raise(Messages::error(15151, 16, line,
+                              QStringLiteral("Cannot find the schema '%1', because it does not exist or you do not "
+                                             "have permission.")
+                                  .arg(name)));
+    const int id = int(q.integer(0));
+    if (id == 3 || id == 4)
+        raise(Messages::notSupported(line, statement.verb->text.toUpper() + QStringLiteral(" ON SCHEMA::") + name));
+    if (statement.all)
+        raise(Messages::notSupported(line, statement.verb->text.toUpper() + QStringLiteral(" ALL ON SCHEMA::")));
+    db.exec(QStringLiteral(R"SQL(
+CREATE TABLE IF NOT EXISTS kovra_schema_permissions (
+    id INTEGER NOT NULL,                -- the schema (sys.schemas.schema_id)
+    uid INTEGER NOT NULL,               -- the grantee; action, protecttype and grantor as in sysprotects
+    action INTEGER NOT NULL,
+    protecttype INTEGER NOT NULL,
+    grantor INTEGER NOT NULL DEFAULT 1,
+    PRIMARY KEY (id, uid, action)
+))SQL"));
+    return id;
+}
+
 // A REVOKE or DENY without CASCADE of a right a grantee holds with the grant option raises 4611:
 // what the grantee passed on would otherwise outlive it.
 void requireCascade(SqliteConnection &db, const PermissionStatement &statement, qint64 objectId,
@@ -563,8 +607,9 @@ void requireCascade(SqliteConnection &db, const PermissionStatement &statement, 
 {
     if (statement.cascade || statement.grantOptionFor || statement.verb->isWord("GRANT"))
         return;
-    auto q = db.cached(QStringLiteral("SELECT 1 FROM sysprotects WHERE id = ? AND uid = ? AND action = ? AND "
-                                      "protecttype = 204"));
+    auto q = db.cached(QStringLiteral("SELECT 1 FROM %1 WHERE id = ? AND uid = ? AND action = ? AND "
+                                      "protecttype = 204")
+                           .arg(QLatin1String(rightsTable(statement))));
     for (int uid : uids) {
         for (int r : statement.rights) {
             q.bind(1, objectId).bind(2, qint64(uid)).bind(3, qint64(r));
@@ -587,6 +632,16 @@ void Security::permission(const QList<Token> &tokens, const Statement &s)
         return;
     const int line = statement.verb->line;
     Catalogue cat = m_context.catalogue();
+    if (statement.schema) {
+        // The rights a schema takes are those of the objects in it.
+        WriteTransaction tx(m_context.db());
+        const int schema = grantedSchema(m_context.db(), statement);
+        const QList<int> uids = granteeIds(cat, statement.grantees, schemaPrincipal(m_context.db(), schema), line);
+        requireCascade(m_context.db(), statement, schema, uids);
+        writePermissions(statement, schema, uids);
+        tx.commit();
+        return;
+    }
     const auto object = cat.resolve(statement.objectName);
     if (!object)
         raise(Messages::error(15151, 16, line,
@@ -610,31 +665,48 @@ void Security::permission(const QList<Token> &tokens, const Statement &s)
 void Security::writePermissions(const PermissionStatement &statement, qint64 objectId, const QList<int> &uids)
 {
     const Token &verb = *statement.verb;
+    const QString table = QLatin1String(rightsTable(statement));
     WriteTransaction tx(m_context.db());
     const int protectType = verb.isWord("DENY") ? 206 : statement.grantOption ? 204 : 205;
     for (int uid : uids) {
         for (int r : statement.rights) {
             if (statement.grantOptionFor) {
                 // Only the right to pass the right on goes: a grant with grant option stays a grant.
-                auto q = m_context.db().cached(QStringLiteral(
-                    "UPDATE sysprotects SET protecttype = 205 WHERE id = ? AND uid = ? AND action = ? AND "
-                    "protecttype = 204"));
+                auto q = m_context.db().cached(
+                    QStringLiteral("UPDATE %1 SET protecttype = 205 WHERE id = ? AND uid = ? AND action = ? AND "
+                                   "protecttype = 204")
+                        .arg(table));
                 q.bind(1, objectId).bind(2, qint64(uid)).bind(3, qint64(r));
                 q.run();
             } else if (verb.isWord("REVOKE")) {
                 auto q = m_context.db().cached(
-                    QStringLiteral("DELETE FROM sysprotects WHERE id = ? AND uid = ? AND action = ?"));
+                    QStringLiteral("DELETE FROM %1 WHERE id = ? AND uid = ? AND action = ?").arg(table));
                 q.bind(1, objectId).bind(2, qint64(uid)).bind(3, qint64(r));
                 q.run();
             } else {
-                auto q = m_context.db().cached(QStringLiteral("INSERT OR REPLACE INTO sysprotects (id, uid, action, "
-                                                              "protecttype, grantor) VALUES (?, ?, ?, ?, 1)"));
+                auto q = m_context.db().cached(QStringLiteral("INSERT OR REPLACE INTO %1 (id, uid, action, "
+                                                              "protecttype, grantor) VALUES (?, ?, ?, ?, 1)")
+                                                   .arg(table));
                 q.bind(1, objectId).bind(2, qint64(uid)).bind(3, qint64(r)).bind(4, qint64(protectType));
                 q.run();
             }
         }
     }
     tx.commit();
+}
+
+void Security::refuseSchemaRightsReport(const QString &grantee, int line)
+{
+    // Whether and how the report lists rights given on schemas is not known here.
+    auto kept = m_context.db().prepare(
+        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'kovra_schema_permissions'"));
+    if (!kept.step())
+        return;
+    auto q = m_context.db().prepare(QStringLiteral(
+        "SELECT 1 FROM kovra_schema_permissions p JOIN sysusers g ON g.uid = p.uid WHERE ?1 = '' OR g.name = ?1"));
+    q.bind(1, grantee);
+    if (q.step())
+        raise(Messages::notSupported(line, QStringLiteral("sp_helprotect of a database holding rights on schemas")));
 }
 
 void Security::helpRotect(const QVariantList &arguments, int line, BatchResult &result)
@@ -651,6 +723,8 @@ void Security::helpRotect(const QVariantList &arguments, int line, BatchResult &
                                                   .arg(name, m_context.database())),
                               "sp_helprotect"));
         objectId = object->id;
+    } else {
+        refuseSchemaRightsReport(grantee, line);
     }
     auto q = m_context.db().prepare(
         QStringLiteral(

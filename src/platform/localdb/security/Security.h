@@ -52,6 +52,8 @@ private:
     enum class Membership { Add, Drop };
     void setMembership(int memberUid, int roleUid, Membership change);
     void helpRotect(const QVariantList &arguments, int line, BatchResult &result);
+    // sp_helprotect without an object, where rights on schemas (of the grantee) are kept: refused.
+    void refuseSchemaRightsReport(const QString &grantee, int line);
     void helpRole(const QVariantList &arguments, int line, BatchResult &result);
     void helpUser(const QVariantList &arguments, int line, BatchResult &result);
     int nextUid(bool role);
