@@ -68,6 +68,15 @@ ResultItem resultSet(const QList<Column> &columns)
     return item;
 }
 
+// A principal's or a schema's name at i, which has one part; i moves past it.
+QString singlePartName(DefinitionParser &p, int &i)
+{
+    const QStringList name = p.name(i);
+    if (name.size() != 1)
+        p.failAt(i - 1);
+    return name[0];
+}
+
 Column text(const char *name, int size)
 {
     return Column{QString::fromLatin1(name), ColumnType::NVarChar, size, true};
@@ -264,9 +273,7 @@ void Security::dropPrincipal(const QList<Token> &tokens, const Statement &s)
     const bool ifExists = p.at(i).isWord("IF");
     if (ifExists)
         p.expectWords(i, {"IF", "EXISTS"});
-    const QStringList name = p.name(i);
-    if (name.size() != 1)
-        p.failAt(i - 1);
+    const QStringList name{singlePartName(p, i)};
     if (i < s.end)
         p.failAt(i);
     if (m_context.parseOnly)
@@ -343,12 +350,10 @@ QString readDefaultSchema(DefinitionParser &p, const Statement &s, int &i, const
     p.expectSymbol(i, "=");
     if (p.at(i).isWord("NULL"))
         raise(Messages::notSupported(setting.line, QString::fromLatin1(verb) + QStringLiteral(" ... WITH DEFAULT_SCHEMA = NULL")));
-    const QStringList schema = p.name(i);
-    if (schema.size() != 1)
-        p.failAt(i - 1);
+    const QString schema = singlePartName(p, i);
     if (i < s.end && p.at(i).isOperator(","))
         raise(Messages::notSupported(p.at(i).line, QString::fromLatin1(verb) + QStringLiteral(" with several settings")));
-    return schema[0];
+    return schema;
 }
 
 } // namespace
@@ -359,9 +364,7 @@ void Security::createPrincipal(const QList<Token> &tokens, const Statement &s)
     int i = s.first + 1;
     const bool role = p.at(i).isWord("ROLE");
     ++i;
-    const QStringList name = p.name(i);
-    if (name.size() != 1)
-        p.failAt(i - 1);
+    const QStringList name{singlePartName(p, i)};
     const int line = tokens[s.first].line;
     if (role) {
         if (i < s.end && tokens[i].isWord("AUTHORIZATION")) {
@@ -395,9 +398,7 @@ void Security::alterUser(const QList<Token> &tokens, const Statement &s)
 {
     DefinitionParser p(tokens, s.end);
     int i = s.first + 2;
-    const QStringList name = p.name(i);
-    if (name.size() != 1)
-        p.failAt(i - 1);
+    const QStringList name{singlePartName(p, i)};
     const QString schema = readDefaultSchema(p, s, i, "ALTER USER");
     if (i < s.end)
         p.failAt(i);
