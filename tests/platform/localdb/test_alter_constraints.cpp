@@ -20,7 +20,7 @@ const QueryCase kCases[] = {
     {"a default named in ALTER TABLE ADD of a column is a constraint the column cannot be dropped without",
      "ALTER TABLE Emp ADD bonus int CONSTRAINT DF_Emp_bonus DEFAULT 7\nSELECT name, type FROM sys.objects WHERE "
      "parent_object_id = OBJECT_ID('Emp') AND type = 'D'\nALTER TABLE Emp DROP COLUMN bonus",
-     {"cols name,type", "row DF_Emp_bonus,D",
+     {"cols name,type", "row DF_Emp_bonus,D ",
       "msg 4922/16: ALTER TABLE DROP COLUMN bonus failed because one or more objects access this column."},
      5074,
      3,

@@ -342,6 +342,10 @@ const QueryCase kCases[] = {
      "HAS_PERMS_BY_NAME('[dbo].[ListPeople]', 'OBJECT', 'EXECUTE') AS ex, "
      "HAS_PERMS_BY_NAME(DB_NAME(), 'DATABASE', 'CREATE TABLE') AS ct, HAS_PERMS_BY_NAME(NULL, 'DATABASE', 'ANY') AS a",
      {"cols sel,ex,ct,a", "row 1,1,1,1"}},
+    {"dbo holds every right on the database's schemas",
+     "EXEC('CREATE SCHEMA sales')\nSELECT HAS_PERMS_BY_NAME('sales', 'SCHEMA', 'SELECT') AS sel, "
+     "HAS_PERMS_BY_NAME('dbo', 'SCHEMA', 'ALTER') AS alt",
+     {"cols sel,alt", "row 1,1"}},
     {"IS_MEMBER of dbo, which the server documents as in no role",
      "SELECT IS_MEMBER('db_owner') AS m", {}, 40517, 1,
      "Keyword or statement option 'IS_MEMBER for the user dbo' is not supported in this version of SQL Server."},

@@ -10,8 +10,8 @@ const QueryCase kCatalogueViewCases[] = {
     {"sys.objects names every kind of user object with its schema",
      "SELECT o.name, o.type, o.type_desc, SCHEMA_NAME(o.schema_id) AS s, o.is_ms_shipped FROM sys.objects o WHERE "
      "o.parent_object_id = 0 ORDER BY o.name",
-     {"cols name,type,type_desc,s,is_ms_shipped", "row Orders,U,USER_TABLE,dbo,0",
-      "row OrdersBig,V,VIEW,dbo,0", "row uspAdd,P,SQL_STORED_PROCEDURE,dbo,0",
+     {"cols name,type,type_desc,s,is_ms_shipped", "row Orders,U ,USER_TABLE,dbo,0",
+      "row OrdersBig,V ,VIEW,dbo,0", "row uspAdd,P ,SQL_STORED_PROCEDURE,dbo,0",
       "row VAT,FN,SQL_SCALAR_FUNCTION,dbo,0"}},
     {"sys.procedures, sys.views and sys.tables filter sys.objects",
      "SELECT (SELECT name FROM sys.procedures) AS p, (SELECT name FROM sys.views) AS v, (SELECT name FROM sys.tables) "
@@ -415,7 +415,7 @@ const QueryCase kCatalogueViewCases[] = {
      "SELECT c.name, LEFT(o.name, 17) AS n, o.type, OBJECT_NAME(o.parent_object_id) AS p, "
      "OBJECTPROPERTY(c.object_id, 'TableHasDefaultCnst') AS h FROM sys.columns c LEFT JOIN sys.objects o ON "
      "o.object_id = c.default_object_id WHERE c.object_id = OBJECT_ID('Defaults') ORDER BY c.column_id",
-     {"cols name,n,type,p,h", "row a,DF__Defaults__a__,D,Defaults,1", "row b,DF_b,D,Defaults,1",
+     {"cols name,n,type,p,h", "row a,DF__Defaults__a__,D ,Defaults,1", "row b,DF_b,D ,Defaults,1",
       "row c,NULL,NULL,NULL,1"}},
     {"sys.default_constraints and COLUMN_DEFAULT show a default as the server's tree writes it",
      "CREATE TABLE Defaults (a int, b decimal(5, 2) DEFAULT ((2.50)), c datetime CONSTRAINT DF_c DEFAULT "
@@ -451,7 +451,7 @@ const QueryCase kCatalogueViewCases[] = {
      "ALTER TABLE Later ADD w int NOT NULL CONSTRAINT DF_Later_w DEFAULT 1\n"
      "SELECT c.name, LEFT(o.name, 14) AS n, o.type FROM sys.columns c JOIN sys.objects o ON o.object_id = "
      "c.default_object_id WHERE c.object_id = OBJECT_ID('Later') ORDER BY c.column_id",
-     {"cols name,n,type", "row v,DF__Later__v__,D", "row w,DF_Later_w,D"}},
+     {"cols name,n,type", "row v,DF__Later__v__,D ", "row w,DF_Later_w,D "}},
     {"the usual existence test before a drop",
      "IF EXISTS (SELECT * FROM sys.objects WHERE object_id = OBJECT_ID(N'dbo.uspAdd') AND type IN (N'P', N'PC'))\n"
      "  DROP PROCEDURE dbo.uspAdd\nSELECT COUNT(*) AS n FROM sys.procedures",
@@ -571,6 +571,55 @@ const QueryCase kCatalogueViewCases[] = {
      "AS m, (SELECT COUNT(*) FROM sys.database_permissions WHERE grantee_principal_id > 4) AS p\nDROP ROLE readers\n"
      "SELECT COUNT(*) AS n FROM sys.database_principals WHERE name IN ('ann', 'readers')",
      {"cols m,p", "row 0,0", "cols n", "row 0"}},
+    {"sys.database_principals shows a user's default schema, dbo unless CREATE USER or ALTER USER named one",
+     "CREATE ROLE readers\nEXEC('CREATE SCHEMA sales')\nCREATE USER ann WITHOUT LOGIN WITH DEFAULT_SCHEMA = sales\n"
+     "CREATE USER bob WITHOUT LOGIN\nCREATE USER cy WITHOUT LOGIN\nALTER USER cy WITH DEFAULT_SCHEMA = later\n"
+     "SELECT name, default_schema_name FROM sys.database_principals "
+     "WHERE name IN ('dbo', 'guest', 'sys', 'ann', 'bob', 'cy', 'readers') ORDER BY name",
+     {"cols name,default_schema_name", "row ann,sales", "row bob,dbo", "row cy,later", "row dbo,dbo", "row guest,guest",
+      "row readers,NULL", "row sys,NULL"}},
+    {"sp_helpuser shows the default schema a user was given",
+     "CREATE USER ann WITHOUT LOGIN WITH DEFAULT_SCHEMA = sales\nEXEC sp_helpuser 'ann'",
+     {"cols UserName,RoleName,LoginName,DefDBName,DefSchemaName,UserID,SID", "row ann,public,NULL,NULL,sales,5,NULL"}},
+    {"ALTER USER of a name that is no user is 15151",
+     "CREATE ROLE readers\nALTER USER readers WITH DEFAULT_SCHEMA = dbo",
+     {},
+     15151,
+     2,
+     "Cannot alter the user 'readers', because it does not exist or you do not have permission."},
+    {"sys.objects' type is a char(2) padded with a blank, which comparisons pass over",
+     "SELECT '[' + type + ']' AS t, LEN(type) AS l, DATALENGTH(o.type) AS d FROM sys.objects o "
+     "WHERE name IN ('Orders', 'PK_Orders') ORDER BY name\n"
+     "SELECT name FROM sys.objects WHERE type = 'U ' AND type = 'U'",
+     {"cols t,l,d", "row [U ],1,2", "row [PK],2,2", "cols name", "row Orders"}},
+    {"the constraint views' type is a char(2) padded with a blank",
+     "ALTER TABLE Orders ADD CONSTRAINT CK_amount CHECK (amount > 0)\n"
+     "SELECT '[' + type + ']' AS t, DATALENGTH(type) AS d FROM sys.check_constraints",
+     {"cols t,d", "row [C ],2"}},
+    {"sys.database_permissions' type is a char(4) padded with blanks",
+     "CREATE USER ann WITHOUT LOGIN\nGRANT SELECT ON Orders TO ann\n"
+     "SELECT '[' + type + ']' AS t, DATALENGTH(type) AS d, state FROM sys.database_permissions ORDER BY class DESC",
+     {"cols t,d,state", "row [SL  ],4,G", "row [CO  ],4,G"}},
+    {"GRANT, DENY and REVOKE on SCHEMA:: show in sys.database_permissions as rights of class 3",
+     "EXEC('CREATE SCHEMA sales')\nCREATE USER ann WITHOUT LOGIN\nCREATE ROLE readers\n"
+     "GRANT SELECT, INSERT ON SCHEMA::sales TO ann\nDENY DELETE ON SCHEMA::dbo TO ann\n"
+     "GRANT EXECUTE ON SCHEMA::sales TO readers WITH GRANT OPTION\nREVOKE INSERT ON SCHEMA::sales FROM ann\n"
+     "SELECT class_desc, SCHEMA_NAME(major_id) AS s, USER_NAME(grantee_principal_id) AS g, permission_name, state "
+     "FROM sys.database_permissions WHERE class = 3 ORDER BY s, g, permission_name",
+     {"cols class_desc,s,g,permission_name,state", "row SCHEMA,dbo,ann,DELETE,D", "row SCHEMA,sales,ann,SELECT,G",
+      "row SCHEMA,sales,readers,EXECUTE,W"}},
+    {"a schema's rights go with their grantee and with the schema",
+     "EXEC('CREATE SCHEMA sales')\nCREATE USER ann WITHOUT LOGIN\nCREATE USER bob WITHOUT LOGIN\n"
+     "GRANT SELECT ON SCHEMA::dbo TO ann\nGRANT SELECT ON SCHEMA::sales TO bob\nDROP USER ann\n"
+     "SELECT COUNT(*) AS n FROM sys.database_permissions WHERE class = 3\nDROP SCHEMA sales\n"
+     "SELECT COUNT(*) AS n FROM sys.database_permissions WHERE class = 3",
+     {"cols n", "row 1", "cols n", "row 0"}},
+    {"GRANT on a schema the database has not is 15151",
+     "CREATE USER ann WITHOUT LOGIN\nGRANT SELECT ON SCHEMA::nosuch TO ann",
+     {},
+     15151,
+     2,
+     "Cannot find the schema 'nosuch', because it does not exist or you do not have permission."},
     {"sp_droprolemember takes one member out of its role",
      "CREATE ROLE readers\nCREATE USER ann WITHOUT LOGIN\nCREATE USER bob WITHOUT LOGIN\n"
      "EXEC sp_addrolemember 'readers', 'ann'\nEXEC sp_addrolemember 'readers', 'bob'\n"

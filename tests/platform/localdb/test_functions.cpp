@@ -168,6 +168,28 @@ const QueryCase kCases[] = {
      "SELECT dbo.fnPrice(10) AS a, dbo.fnPrice(id) - 1 AS b, CAST(dbo.fnPrice(2.5) AS varchar(20)) AS c, "
      "dbo.fnPrice(1) + dbo.fnPrice(id) AS d FROM Numbers WHERE id = 3",
      {"cols a,b,c,d", "row 10.00,2.00,2.50,4.00"}},
+    {"CONTEXT_INFO() is NULL until SET CONTEXT_INFO, then its value padded with zeros to 128 bytes",
+     "SELECT CONTEXT_INFO() AS before\nSET CONTEXT_INFO 0x0102\n"
+     "SELECT DATALENGTH(CONTEXT_INFO()) AS d, SUBSTRING(CONTEXT_INFO(), 1, 3) AS s, "
+     "CASE WHEN CONTEXT_INFO() = 0x0102 THEN 1 ELSE 0 END AS same",
+     {"cols before", "row NULL", "cols d,s,same", "row 128,0x010200,1"}},
+    {"the context information a procedure sets from a variable outlives the procedure",
+     "EXEC('CREATE PROCEDURE dbo.SetContext AS BEGIN DECLARE @b varbinary(128) = 0xAB; SET CONTEXT_INFO @b END')\n"
+     "EXEC dbo.SetContext\nSELECT SUBSTRING(CONTEXT_INFO(), 1, 2) AS s",
+     {"cols s", "row 0xAB00"}},
+    {"sp_set_session_context keeps a key's value for SESSION_CONTEXT; NULL frees it, an unknown key is NULL",
+     "EXEC sp_set_session_context @key = N'user_id', @value = 4\nEXEC sp_set_session_context N'lang', 'English'\n"
+     "SELECT CAST(SESSION_CONTEXT(N'user_id') AS int) + 1 AS u, SESSION_CONTEXT(N'lang') AS l, SESSION_CONTEXT(N'none') AS n\n"
+     "EXEC sp_set_session_context N'lang', NULL\nSELECT SESSION_CONTEXT(N'lang') AS l",
+     {"cols u,l,n", "row 5,English,NULL", "cols l", "row NULL"}},
+    {"a key set read-only keeps its value: 15664",
+     "EXEC sp_set_session_context N'user_id', 4, 1\nEXEC sp_set_session_context N'user_id', 5\n"
+     "SELECT SESSION_CONTEXT(N'user_id') AS u",
+     {"cols u", "row 4"},
+     15664,
+     1,
+     "Cannot set key 'user_id' in the session context. The key has been set as read_only for this session.",
+     "sp_set_session_context"},
 };
 
 class Functions : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>

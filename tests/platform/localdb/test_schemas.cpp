@@ -51,8 +51,8 @@ const QueryCase kCases[] = {
      "ORDER BY o.name\nSELECT TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE FROM INFORMATION_SCHEMA.TABLES ORDER BY 1, 2\n"
      "SELECT ROUTINE_SCHEMA, ROUTINE_NAME FROM INFORMATION_SCHEMA.ROUTINES ORDER BY 2\n"
      "SELECT COUNT(*) AS n FROM sys.tables WHERE schema_id = SCHEMA_ID('sales')",
-     {"cols s,name,type", "row sales,fn_twice,FN", "row sales,Orders,U", "row sales,PK_Orders,PK", "row sales,seq,SO",
-      "row sales,trOrders,TR", "row sales,usp_count,P", "row sales,vOrders,V",
+     {"cols s,name,type", "row sales,fn_twice,FN", "row sales,Orders,U ", "row sales,PK_Orders,PK", "row sales,seq,SO",
+      "row sales,trOrders,TR", "row sales,usp_count,P ", "row sales,vOrders,V ",
       "cols TABLE_SCHEMA,TABLE_NAME,TABLE_TYPE", "row dbo,Orders,BASE TABLE", "row sales,Orders,BASE TABLE",
       "row sales,vOrders,VIEW", "cols ROUTINE_SCHEMA,ROUTINE_NAME", "row sales,fn_twice", "row sales,usp_count",
       "cols n", "row 1"}},

@@ -154,10 +154,10 @@ TEST_F(Security, DatabasePermissionsListGrantsDeniesAndTheUsersConnect)
     EXPECT_EQ(texts(rows(QStringLiteral(
                   "SELECT class_desc, COALESCE(OBJECT_NAME(major_id), ''), USER_NAME(grantee_principal_id), type, "
                   "permission_name, state, state_desc FROM sys.database_permissions ORDER BY 3, 5"))),
-              (QList<QStringList>{{"DATABASE", "", "clerk", "CO", "CONNECT", "G", "GRANT"},
-                                  {"OBJECT_OR_COLUMN", "T1", "clerk", "DL", "DELETE", "D", "DENY"},
-                                  {"OBJECT_OR_COLUMN", "T1", "clerk", "SL", "SELECT", "W", "GRANT_WITH_GRANT_OPTION"},
-                                  {"OBJECT_OR_COLUMN", "uspA", "sales", "EX", "EXECUTE", "G", "GRANT"}}));
+              (QList<QStringList>{{"DATABASE", "", "clerk", "CO  ", "CONNECT", "G", "GRANT"},
+                                  {"OBJECT_OR_COLUMN", "T1", "clerk", "DL  ", "DELETE", "D", "DENY"},
+                                  {"OBJECT_OR_COLUMN", "T1", "clerk", "SL  ", "SELECT", "W", "GRANT_WITH_GRANT_OPTION"},
+                                  {"OBJECT_OR_COLUMN", "uspA", "sales", "EX  ", "EXECUTE", "G", "GRANT"}}));
 }
 
 TEST_F(Security, ObjectsOfAnotherOwner)

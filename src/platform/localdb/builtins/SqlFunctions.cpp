@@ -14,6 +14,7 @@
 #include "platform/localdb/execution/Cursors.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/execution/SessionContext.h"
 #include "platform/localdb/query/QueryRowLimits.h"
 #include "platform/localdb/security/RoleFunctions.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
@@ -376,6 +377,7 @@ void registerSqlFunctions(ExecutionContext &context)
     registerIdentityFunctions(context);
     registerCursorStatus(context);
     registerApplicationLockFunctions(context);
+    registerSessionContextFunctions(context);
     registerRoleFunctions(context);
     registerBuiltins(db);
     registerLengthCheck(context);

@@ -22,9 +22,10 @@ namespace {
 
 const char *const kCollation = "'SQL_Latin1_General_CP1_CI_AS'";
 
-// sys.objects: every user object (system tables are kept out).
+// sys.objects: every user object (system tables are kept out). Its type is a char(2), padded with
+// a blank ('U ', 'PK'), and compares as the server's text does (trailing blanks aside).
 const char *const kObjects = R"SQL(SELECT o.name AS name, o.id AS object_id, NULL AS principal_id,
- o.uid AS schema_id, o.parent_obj AS parent_object_id, TRIM(o.xtype) AS type,
+ o.uid AS schema_id, o.parent_obj AS parent_object_id, SUBSTR(TRIM(o.xtype) || ' ', 1, 2) COLLATE KV_CI AS type,
  CASE TRIM(o.xtype) WHEN 'U' THEN 'USER_TABLE' WHEN 'V' THEN 'VIEW' WHEN 'P' THEN 'SQL_STORED_PROCEDURE'
   WHEN 'FN' THEN 'SQL_SCALAR_FUNCTION' WHEN 'IF' THEN 'SQL_INLINE_TABLE_VALUED_FUNCTION'
   WHEN 'TF' THEN 'SQL_TABLE_VALUED_FUNCTION' WHEN 'TR' THEN 'SQL_TRIGGER'
@@ -52,7 +53,7 @@ const char *const kTables = R"SQL(SELECT b.*, 0 AS lob_data_space_id, NULL AS fi
  FROM (%2) b WHERE b.type = 'U')SQL";
 
 const char *const kTriggers = R"SQL(SELECT o.name AS name, o.id AS object_id, 1 AS parent_class,
- 'OBJECT_OR_COLUMN' AS parent_class_desc, o.parent_obj AS parent_id, 'TR' AS type, 'SQL_TRIGGER' AS type_desc,
+ 'OBJECT_OR_COLUMN' AS parent_class_desc, o.parent_obj AS parent_id, 'TR' COLLATE KV_CI AS type, 'SQL_TRIGGER' AS type_desc,
  o.crdate AS create_date, o.refdate AS modify_date, 0 AS is_ms_shipped,
  CASE WHEN o.status & 2048 = 0 THEN 0 ELSE 1 END AS is_disabled,
  0 AS is_not_for_replication, kv_module_option(o.id, 'INSTEAD OF') AS is_instead_of_trigger
@@ -122,32 +123,42 @@ const char *const kDatabases = R"SQL(SELECT d.name AS name, d.dbid AS database_i
  'SIMPLE' AS recovery_model_desc, 0 AS is_recursive_triggers_on FROM %1.sysdatabases d)SQL";
 
 // sys.database_principals: the users and roles of sysusers, with the server's own principal sys.
+// A user's default schema is the one kept for it (%4); roles, INFORMATION_SCHEMA and sys have
+// none, and a user whose default schema was not kept is refused where the column is read.
 const char *const kDatabasePrincipals = R"SQL(SELECT u.name AS name, u.uid AS principal_id,
- CASE WHEN u.issqlrole = 1 THEN 'R' ELSE 'S' END AS type,
+ CASE WHEN u.issqlrole = 1 THEN 'R' ELSE 'S' END COLLATE KV_CI AS type,
  CASE WHEN u.issqlrole = 1 THEN 'DATABASE_ROLE' ELSE 'SQL_USER' END AS type_desc,
+ CASE WHEN u.issqlrole = 1 OR u.uid = 3 THEN NULL WHEN u.uid = 1 THEN 'dbo' WHEN u.uid = 2 THEN 'guest'
+  ELSE kv_default_schema(%4) END AS default_schema_name,
  u.createdate AS create_date, u.updatedate AS modify_date,
  CASE WHEN u.issqlrole = 1 THEN 1 END AS owning_principal_id,
  CASE WHEN u.uid BETWEEN 16384 AND 16393 THEN 1 ELSE 0 END AS is_fixed_role FROM %1.sysusers u
- UNION ALL SELECT 'sys', 4, 'S', 'SQL_USER', u.createdate, u.updatedate, NULL, 0 FROM %1.sysusers u
+ UNION ALL SELECT 'sys', 4, 'S', 'SQL_USER', NULL, u.createdate, u.updatedate, NULL, 0 FROM %1.sysusers u
  WHERE u.uid = 1)SQL";
 
 // sys.database_role_members: the memberships of sysmembers.
 const char *const kDatabaseRoleMembers = R"SQL(SELECT m.groupuid AS role_principal_id,
  m.memberuid AS member_principal_id FROM %1.sysmembers m)SQL";
 
-// sys.database_permissions: the rights GRANT and DENY gave on objects, and the CONNECT that
-// CREATE USER gives a user.
-const char *const kDatabasePermissions = R"SQL(SELECT 1 AS class, 'OBJECT_OR_COLUMN' AS class_desc,
+// sys.database_permissions: the rights GRANT and DENY gave (%P: those of objects, class 1, and of
+// schemas, class 3), and the CONNECT that CREATE USER gives a user. type is a char(4) ('SL  '),
+// state a char(1).
+const char *const kDatabasePermissions = R"SQL(SELECT p.class AS class, p.class_desc AS class_desc,
  p.id AS major_id, 0 AS minor_id, p.uid AS grantee_principal_id, p.grantor AS grantor_principal_id,
  CASE p.action WHEN 26 THEN 'RF' WHEN 193 THEN 'SL' WHEN 195 THEN 'IN' WHEN 196 THEN 'DL' WHEN 197 THEN 'UP'
-  WHEN 224 THEN 'EX' END AS type,
+  WHEN 224 THEN 'EX' END || '  ' COLLATE KV_CI AS type,
  CASE p.action WHEN 26 THEN 'REFERENCES' WHEN 193 THEN 'SELECT' WHEN 195 THEN 'INSERT' WHEN 196 THEN 'DELETE'
   WHEN 197 THEN 'UPDATE' WHEN 224 THEN 'EXECUTE' END AS permission_name,
- CASE p.protecttype WHEN 204 THEN 'W' WHEN 205 THEN 'G' ELSE 'D' END AS state,
+ CASE p.protecttype WHEN 204 THEN 'W' WHEN 205 THEN 'G' ELSE 'D' END COLLATE KV_CI AS state,
  CASE p.protecttype WHEN 204 THEN 'GRANT_WITH_GRANT_OPTION' WHEN 205 THEN 'GRANT' ELSE 'DENY' END AS state_desc
- FROM %1.sysprotects p
- UNION ALL SELECT 0, 'DATABASE', 0, 0, u.uid, 1, 'CO', 'CONNECT', 'G', 'GRANT' FROM %1.sysusers u
+ FROM (SELECT 1 AS class, 'OBJECT_OR_COLUMN' AS class_desc, id, uid, action, protecttype, grantor
+  FROM %1.sysprotects%P) p
+ UNION ALL SELECT 0, 'DATABASE', 0, 0, u.uid, 1, 'CO  ', 'CONNECT', 'G', 'GRANT' FROM %1.sysusers u
  WHERE u.uid > 4 AND u.issqlrole = 0 AND u.hasdbaccess = 1)SQL";
+
+// The rights of schemas (kovra_schema_permissions, which the first GRANT ON SCHEMA:: makes).
+const char *const kSchemaRights = R"SQL( UNION ALL SELECT 3, 'SCHEMA', id, uid, action, protecttype, grantor
+  FROM %1.kovra_schema_permissions)SQL";
 
 // sys.sequences: the sequences' rows of sys.objects (%2) with their ranges and counters.
 const char *const kSequences = R"SQL(SELECT b.*, s.start AS start_value, s.increment AS increment,
@@ -394,11 +405,15 @@ QString sysView(ExecutionContext &context, const QString &name, const QString &s
     if (name == QLatin1String("databases"))
         return fill(kDatabases, context.masterSchema(), QString());
     if (name == QLatin1String("database_principals"))
-        return fill(kDatabasePrincipals, schema, QString());
+        return fill(kDatabasePrincipals, schema, QString(),
+                    defaultSchemaSql(context.db(), QStringLiteral("u"), schema));
     if (name == QLatin1String("database_role_members"))
         return fill(kDatabaseRoleMembers, schema, QString());
     if (name == QLatin1String("database_permissions"))
-        return fill(kDatabasePermissions, schema, QString());
+        return fill(kDatabasePermissions, schema, QString())
+            .replace(QLatin1String("%P"), hasTable(context, schema, "kovra_schema_permissions")
+                                              ? fill(kSchemaRights, schema, QString())
+                                              : QString());
     if (name == QLatin1String("time_zone_info"))
         return timeZoneInfoQuery();
     if (name == QLatin1String("extended_properties"))

@@ -395,6 +395,19 @@ void computedCollation(sqlite3_context *ctx, int, sqlite3_value **argv)
     });
 }
 
+// kv_default_schema(kept): sys.database_principals' default_schema_name of a user, where this
+// engine kept it; a user of sp_adduser or sp_grantdbaccess, or of a file made before default
+// schemas were kept, is refused rather than shown with a guess.
+void defaultSchema(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    guarded(ctx, [&] {
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+            raise(Messages::notSupported(0, QStringLiteral("default_schema_name of a user made by sp_adduser, "
+                                                           "sp_grantdbaccess or an earlier release")));
+        sqlite3_result_value(ctx, argv[0]);
+    });
+}
+
 // APP_NAME(): the program the embedded server runs in.
 void appName(sqlite3_context *ctx, int, sqlite3_value **)
 {
@@ -813,6 +826,7 @@ void registerMetadataFunctions(ExecutionContext &context)
         {"kv_schema_id", 1, schemaId, Determinism::Volatile},
         {"kv_module_option", 2, moduleOption, Determinism::Volatile},
         {"kv_computed_collation", 1, computedCollation, Determinism::Volatile},
+        {"kv_default_schema", 1, defaultSchema, Determinism::Volatile},
     };
     registerScalarFunctions(db, functions, &context);
 }

@@ -33,6 +33,16 @@ CREATE TABLE IF NOT EXISTS kovra_schemas (
 ))SQL"));
 }
 
+QString defaultSchemaSql(SqliteConnection &db, const QString &user, const QString &sqliteSchema)
+{
+    auto q = db.cached(
+        QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = 'kovra_default_schemas'")
+            .arg(sqliteSchema));
+    if (!q.step())
+        return QStringLiteral("NULL");
+    return QStringLiteral("(SELECT d.name FROM %1.kovra_default_schemas d WHERE d.uid = %2.uid)").arg(sqliteSchema, user);
+}
+
 QString schemaOwnersRelation(SqliteConnection &db, const QString &sqliteSchema)
 {
     if (!hasSchemaTable(db, sqliteSchema))

@@ -37,6 +37,12 @@ std::optional<int> schemaIdIn(SqliteConnection &db, const QString &sqliteSchema,
 // user or role the schema is.
 int schemaPrincipal(SqliteConnection &db, int schemaId);
 
+// The default schema kept for the user of sysusers row `user` (an alias of the query), as an SQL
+// expression: NULL where none is kept (a file without kovra_default_schemas, a user of
+// sp_adduser or sp_grantdbaccess). Security::setDefaultSchema keeps them.
+QString defaultSchemaSql(SqliteConnection &db, const QString &user,
+                         const QString &sqliteSchema = QStringLiteral("main"));
+
 // The next id for a user or a schema of kovra_schemas, from 5: above every one given out.
 int nextPrincipalId(SqliteConnection &db);
 

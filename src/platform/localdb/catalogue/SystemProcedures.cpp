@@ -4,6 +4,7 @@
 #include "platform/localdb/ddl/DdlExecutor.h"
 #include "platform/localdb/ddl/Rename.h"
 #include "platform/localdb/execution/ApplicationLocks.h"
+#include "platform/localdb/execution/SessionContext.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/execution/Tokens.h"
@@ -64,8 +65,9 @@ bool SystemProcedures::isNotRun(const QString &name)
 
 QVariantList SystemProcedures::bind(const QString &name, const QList<ProcedureArgument> &arguments)
 {
-    const QStringList parameters = isExtendedPropertyProcedure(name) ? extendedPropertyParameters(name)
-                                                                      : ApplicationLocks::parameters(name);
+    const QStringList parameters = isExtendedPropertyProcedure(name)     ? extendedPropertyParameters(name)
+                                   : SessionContext::isProcedure(name) ? SessionContext::parameters(name)
+                                                                       : ApplicationLocks::parameters(name);
     // Binding errors are the procedure's, at its line 0, as a stored procedure's are.
     auto raiseOfCall = [&](int number, const QString &text) {
         ServerMessage m = Messages::error(number, 16, 0, text);

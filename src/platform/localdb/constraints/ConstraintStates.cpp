@@ -38,9 +38,10 @@ const char *const kNoConstraints = "(SELECT 0 AS id, 0 AS table_id, '' AS kind, 
 const char *const kNoStates = "(SELECT 0 AS id, 0 AS disabled, 0 AS not_trusted, NULL AS definition, NULL AS "
                               "delete_action, NULL AS update_action WHERE 0)";
 
-// The columns every constraint view starts with, of constraint k, its object o and its state s.
+// The columns every constraint view starts with, of constraint k, its object o and its state s
+// (type is a char(2), padded with a blank).
 const char *const kCommon = R"SQL(k.name AS name, k.id AS object_id, NULL AS principal_id, o.uid AS schema_id,
- k.table_id AS parent_object_id, '%3' AS type, '%4' AS type_desc, o.crdate AS create_date,
+ k.table_id AS parent_object_id, SUBSTR('%3 ', 1, 2) COLLATE KV_CI AS type, '%4' AS type_desc, o.crdate AS create_date,
  o.refdate AS modify_date, 0 AS is_ms_shipped, 0 AS is_published, 0 AS is_schema_published)SQL";
 
 const char *const kCheckConstraints = R"SQL(SELECT %C, COALESCE(s.disabled, 0) AS is_disabled,

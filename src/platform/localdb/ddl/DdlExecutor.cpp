@@ -295,6 +295,8 @@ void DdlExecutor::alter(const Statement &s)
         alterSequence(s);
     else if (what.isWord("ROLE"))
         Security(m_context).alterRole(m_tokens, s);
+    else if (what.isWord("USER"))
+        Security(m_context).alterUser(m_tokens, s);
     else if (what.isWord("INDEX"))
         alterIndex(s);
     else

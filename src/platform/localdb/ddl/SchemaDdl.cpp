@@ -139,6 +139,11 @@ void SchemaDdl::drop(const Statement &s)
     auto q = db.prepare(QStringLiteral("DELETE FROM kovra_schemas WHERE schema_id = ?1"));
     q.bind(1, qint64(*own));
     q.run();
+    // The rights granted on the schema go with it.
+    auto rights = db.prepare(
+        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'kovra_schema_permissions'"));
+    if (rights.step())
+        db.exec(QStringLiteral("DELETE FROM kovra_schema_permissions WHERE id = %1").arg(*own));
     removeSchemaExtendedProperties(db, *own);
     tx.commit();
 }

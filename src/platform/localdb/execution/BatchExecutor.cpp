@@ -29,6 +29,7 @@
 #include "platform/localdb/execution/StatementTree.h"
 #include "platform/localdb/catalogue/SystemProcedures.h"
 #include "platform/localdb/execution/ApplicationLocks.h"
+#include "platform/localdb/execution/SessionContext.h"
 #include "platform/localdb/dml/TempTables.h"
 #include "platform/localdb/execution/Tokens.h"
 #include "platform/localdb/execution/SyntheticTokens.h"
@@ -1088,6 +1089,8 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
             parts[parts.size() - 3].compare(m_context.database(), Qt::CaseInsensitive) != 0)
             raise(Messages::notSupported(line, QStringLiteral("EXEC of a procedure of another database")));
         status = ApplicationLocks::run(m_context, parts.last(), arguments, line, result);
+    } else if (SessionContext::isProcedure(parts.last())) {
+        SessionContext::run(m_context, arguments, line);
     } else if (SystemProcedures::has(parts.last())) {
         SystemProcedures(m_context).run(parts.last(), SystemProcedures::bind(parts.last(), arguments), line, result);
     } else {
@@ -1268,9 +1271,13 @@ void BatchExecutor::runSet(const Statement &s, BatchResult &result)
     // PARSEONLY and QUOTED_IDENTIFIER acted when the batch was parsed (parse()).
     if (upper == QLatin1String("PARSEONLY"))
         return;
-    // The session's context information is not kept: CONTEXT_INFO() could not give it back.
-    if (upper == QLatin1String("CONTEXT_INFO"))
-        raise(Messages::notSupported(name.line, QStringLiteral("SET CONTEXT_INFO")));
+    if (upper == QLatin1String("CONTEXT_INFO")) {
+        // SET CONTEXT_INFO takes one constant or variable.
+        if (s.end - option != 2)
+            raise(Messages::syntaxNear(m_tokens[s.end - 1]));
+        SessionContext::setContextInfo(m_context, m_tokens[option + 1], *m_variables);
+        return;
+    }
     if (value != QLatin1String("ON") && value != QLatin1String("OFF")) {
         // Options with other values (DATEFORMAT, LANGUAGE, TRANSACTION ISOLATION LEVEL ...).
         static const QStringList valued = {QStringLiteral("DATEFORMAT"),   QStringLiteral("LANGUAGE"),

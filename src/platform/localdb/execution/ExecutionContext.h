@@ -20,6 +20,7 @@ class SqliteConnection;
 struct FunctionBody;
 struct Cursor;
 class ApplicationLocks;
+class SessionContext;
 
 // What the statements of a session run against: the instance, the login, the current database
 // (its SQLite connection with our SQL functions registered) and the other databases attached to it
@@ -118,6 +119,8 @@ public:
     std::optional<int> lockTimeout = -1;
     // The application locks the session holds (sp_getapplock), made at the first request.
     std::shared_ptr<ApplicationLocks> applicationLocks;
+    // SET CONTEXT_INFO's value and the keys of sp_set_session_context (SessionContext.h).
+    std::shared_ptr<SessionContext> sessionContext;
     QList<qint64> runningTriggers; // ids of the triggers whose bodies are running, innermost last
     QList<qint64> runningInsteadOf; // those of them that are INSTEAD OF triggers (TRIGGER_NESTLEVEL)
     // While an INSERT, UPDATE or DELETE on a view runs against a table standing in for the view's

@@ -32,7 +32,9 @@ bool endsOnlyTheStatement(int number)
                                       // Unicode; cursors: exists, does not exist, not open, already open, ...,
                                       // read-only, on no row, column not FOR UPDATE
                                       8178, 214, 16915, 16916, 16917, 16905, 16911, 16924, 16950, 16929, 16931, 16932,
-                                      16933};
+                                      16933,
+                                      // a read-only key of sp_set_session_context set again
+                                      15664};
     return numbers.contains(number);
 }
 

@@ -214,7 +214,8 @@ std::optional<QString> functionName(const QString &name)
                            "TYPE_NAME TYPE_ID DB_ID USER_ID SUSER_SID SUSER_NAME SUSER_ID HOST_NAME APP_NAME "
                            "IDENT_CURRENT IDENT_SEED IDENT_INCR COLUMNPROPERTY DATABASEPROPERTYEX SERVERPROPERTY "
                            "COLLATIONPROPERTY ISJSON JSON_VALUE JSON_QUERY JSON_MODIFY JSON_PATH_EXISTS STRING_ESCAPE "
-                           "CURSOR_STATUS INDEXPROPERTY INDEX_COL APPLOCK_MODE APPLOCK_TEST IS_MEMBER IS_ROLEMEMBER HAS_PERMS_BY_NAME")
+                           "CURSOR_STATUS INDEXPROPERTY INDEX_COL APPLOCK_MODE APPLOCK_TEST IS_MEMBER IS_ROLEMEMBER HAS_PERMS_BY_NAME "
+                           "SESSION_CONTEXT")
                 .split(u' ');
         for (const QString &scalar : scalars)
             m.insert(scalar, QStringLiteral("kv_") + scalar.toLower());
@@ -238,8 +239,7 @@ bool isUnsupportedBuiltIn(const QString &name)
                            "PERCENTILE_CONT PERCENTILE_DISC "
                            "ERROR_MESSAGE ERROR_NUMBER ERROR_SEVERITY ERROR_STATE ERROR_LINE ERROR_PROCEDURE "
                            "XACT_STATE ROWCOUNT_BIG "
-                           "CONTEXT_INFO "
-                           "SESSION_CONTEXT CURRENT_TIMEZONE CURRENT_TIMEZONE_ID COMPRESS DECOMPRESS "
+                           "CURRENT_TIMEZONE CURRENT_TIMEZONE_ID COMPRESS DECOMPRESS "
                            "INDEXKEY_PROPERTY STATS_DATE TYPEPROPERTY "
                            "FILE_ID FILE_NAME FILEGROUP_NAME APPROX_COUNT_DISTINCT CONNECTIONPROPERTY "
                            "EVENTDATA LOGINPROPERTY ORIGINAL_DB_NAME "

@@ -7,6 +7,7 @@
 #include "platform/localdb/catalogue/Catalogue.h"
 #include "platform/localdb/dml/TempTables.h"
 #include "platform/localdb/execution/ExecutionContext.h"
+#include "platform/localdb/execution/SessionContext.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/execution/Tokens.h"
 #include "platform/localdb/execution/Variables.h"
@@ -721,12 +722,23 @@ std::optional<QString> QueryTranslator::scalarCall(int &i, int to)
             checkFormattedValue(word, expressionType(args[0].first, args[0].second));
         return std::nullopt;
     }
+    if (name == QLatin1String("SESSION_CONTEXT")) {
+        // The key is a sysname: one of varchar, which the server may not take, is not answered.
+        const QList<std::pair<int, int>> args = scalarArguments(i + 1, closingParenthesis(i + 1, to));
+        if (args.size() != 1)
+            raise(Messages::error(174, 15, word.line,
+                                  QStringLiteral("The session_context function requires 1 argument(s).")));
+        const auto type = expressionType(args[0].first, args[0].second);
+        if (type && type->type && (type->type->column == ColumnType::Char || type->type->column == ColumnType::VarChar))
+            raise(Messages::notSupported(word.line, QStringLiteral("SESSION_CONTEXT of a varchar key")));
+        return std::nullopt;
+    }
     static const QSet<QString> handled = {
         QStringLiteral("RAND"),  QStringLiteral("SCOPE_IDENTITY"), QStringLiteral("DATALENGTH"),
         QStringLiteral("POWER"), QStringLiteral("DEGREES"),        QStringLiteral("RADIANS"),
         QStringLiteral("SIGN"),  QStringLiteral("CHECKSUM"),       QStringLiteral("BINARY_CHECKSUM"),
         QStringLiteral("TRIGGER_NESTLEVEL"), QStringLiteral("HASHBYTES"), QStringLiteral("SQL_VARIANT_PROPERTY"),
-        QStringLiteral("MIN_ACTIVE_ROWVERSION")};
+        QStringLiteral("MIN_ACTIVE_ROWVERSION"), QStringLiteral("CONTEXT_INFO")};
     if (!handled.contains(name))
         return std::nullopt;
     const int close = closingParenthesis(i + 1, to);
@@ -744,6 +756,12 @@ std::optional<QString> QueryTranslator::scalarCall(int &i, int to)
     } else if (name == QLatin1String("SCOPE_IDENTITY")) {
         m_shared->reusable = false;
         call = parameter(m_context.scopeIdentity ? *m_context.scopeIdentity : QVariant());
+    } else if (name == QLatin1String("CONTEXT_INFO")) {
+        if (!args.isEmpty())
+            raise(Messages::error(174, 15, word.line, QStringLiteral("The context_info function requires 0 argument(s).")));
+        // No statement sets it while a query runs: read once per statement.
+        m_shared->reusable = false;
+        call = parameter(SessionContext::contextInfo(m_context));
     } else if (name == QLatin1String("MIN_ACTIVE_ROWVERSION")) {
         m_shared->reusable = false;
         call = parameter(minActiveRowVersion(m_context, word));

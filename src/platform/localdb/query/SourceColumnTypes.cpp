@@ -17,6 +17,8 @@
 #include "platform/localdb/execution/Variables.h"
 #include "platform/localdb/types/SqlTypes.h"
 
+#include <QSet>
+
 namespace localdb {
 
 bool isQueryKeyword(const Token &t);
@@ -82,6 +84,28 @@ bool computes(const QList<Token> &tokens, int from, int to)
             return true;
     }
     return false;
+}
+
+// The fixed-length text columns of the catalogue view sys.<view>, which SQLite shows untyped:
+// LEN and DATALENGTH of a char(2) type column count its blank as the server does.
+std::optional<std::pair<QStringList, QueryTranslator::SourceTypes>> catalogueViewTypes(const QString &view)
+{
+    static const QSet<QString> objectKinds = {
+        QStringLiteral("objects"),         QStringLiteral("procedures"),        QStringLiteral("views"),
+        QStringLiteral("tables"),          QStringLiteral("triggers"),          QStringLiteral("key_constraints"),
+        QStringLiteral("check_constraints"), QStringLiteral("default_constraints"), QStringLiteral("foreign_keys"),
+        QStringLiteral("sequences")};
+    const auto fixed = [](int length) {
+        return std::optional(SqlTypes::resolve(*SqlTypes::find(QStringLiteral("char")), {length}));
+    };
+    const QString lower = view.toLower();
+    if (objectKinds.contains(lower))
+        return std::pair{QStringList{QStringLiteral("type")}, QueryTranslator::SourceTypes{fixed(2)}};
+    if (lower == QLatin1String("database_principals"))
+        return std::pair{QStringList{QStringLiteral("type")}, QueryTranslator::SourceTypes{fixed(1)}};
+    if (lower == QLatin1String("database_permissions"))
+        return std::pair{QStringList{QStringLiteral("type"), QStringLiteral("state")}, QueryTranslator::SourceTypes{fixed(4), fixed(1)}};
+    return std::nullopt;
 }
 
 } // namespace
@@ -322,6 +346,15 @@ int QueryTranslator::keepModuleTypes(int at, int end)
     }
     const bool call = k < end && m_tokens[k].isOperator("(");
     const int last = call ? closingParenthesis(k, end) : k - 1;
+    if (!call && parts.size() >= 2 && parts[parts.size() - 2].compare(QLatin1String("sys"), Qt::CaseInsensitive) == 0) {
+        if (const auto view = catalogueViewTypes(parts.last())) {
+            QStringList names{parts.last()};
+            if (const std::optional<QString> alias = sourceAlias(last + 1, end))
+                names << *alias;
+            keepSourceTypes(names, view->first, view->second, SourceText::Declared);
+        }
+        return last;
+    }
     if (parts.first().startsWith(u'#') || parts.first().startsWith(u'@') || parts.size() > 2 ||
         m_shared->views.size() >= kModuleNesting)
         return last;

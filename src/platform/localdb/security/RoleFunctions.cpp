@@ -1,5 +1,7 @@
 #include "platform/localdb/security/RoleFunctions.h"
 
+#include "platform/localdb/catalogue/Schemas.h"
+
 #include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
@@ -155,9 +157,29 @@ bool databasePermission(const QString &permission)
     return names.contains(permission);
 }
 
+// Whether a schema of the session's database has that name (as sys.schemas lists them).
+bool schemaExists(ExecutionContext &context, const QString &name)
+{
+    auto q = context.db().cached(QStringLiteral("SELECT 1 FROM (%1) WHERE name = ?1 COLLATE NOCASE")
+                                     .arg(catalogueSchemasQuery(context.db())));
+    q.bind(1, name);
+    return q.step();
+}
+
+bool schemaPermission(const QString &permission)
+{
+    static const QSet<QString> names = {
+        QStringLiteral("SELECT"),  QStringLiteral("INSERT"),     QStringLiteral("UPDATE"),
+        QStringLiteral("DELETE"),  QStringLiteral("EXECUTE"),    QStringLiteral("REFERENCES"),
+        QStringLiteral("ALTER"),   QStringLiteral("CONTROL"),    QStringLiteral("TAKE OWNERSHIP"),
+        QStringLiteral("VIEW DEFINITION"), QStringLiteral("CREATE SEQUENCE")};
+    return names.contains(permission);
+}
+
 // HAS_PERMS_BY_NAME(securable, class, permission): dbo holds every right in its database, so for
-// dbo it is 1 for an object of the database and a right its kind takes, or for the database and
-// one of its rights. Other users, other classes, columns and objects that do not exist are refused.
+// dbo it is 1 for an object of the database and a right its kind takes, for a schema of the
+// database and a right a schema takes, or for the database and one of its rights. Other users,
+// other classes, columns and objects or schemas that do not exist are refused.
 void hasPermsByName(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     guarded(ctx, [&] {
@@ -174,6 +196,9 @@ void hasPermsByName(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         if (securableClass == QLatin1String("DATABASE") &&
             (securable.isNull() || securable.toString().compare(context.database(), Qt::CaseInsensitive) == 0) &&
             databasePermission(permission))
+            return sqlite3_result_int(ctx, 1);
+        if (securableClass == QLatin1String("SCHEMA") && !securable.isNull() && schemaPermission(permission) &&
+            schemaExists(context, securable.toString()))
             return sqlite3_result_int(ctx, 1);
         if (securableClass == QLatin1String("OBJECT") && !securable.isNull()) {
             const QStringList parts = Catalogue::splitName(securable.toString());

@@ -68,6 +68,15 @@ ResultItem resultSet(const QList<Column> &columns)
     return item;
 }
 
+// A principal's or a schema's name at i, which has one part; i moves past it.
+QString singlePartName(DefinitionParser &p, int &i)
+{
+    const QStringList name = p.name(i);
+    if (name.size() != 1)
+        p.failAt(i - 1);
+    return name[0];
+}
+
 Column text(const char *name, int size)
 {
     return Column{QString::fromLatin1(name), ColumnType::NVarChar, size, true};
@@ -147,7 +156,7 @@ void Security::requireNewPrincipal(const QString &name, int line)
                                   .arg(name)));
 }
 
-void Security::addUser(const QString &name, const QString &login, int line)
+void Security::addUser(const QString &name, const QString &login, int line, const QString &defaultSchema)
 {
     const QString master = m_context.masterSchema(); // attaching cannot happen inside a transaction
     WriteTransaction tx(m_context.db());
@@ -166,13 +175,16 @@ void Security::addUser(const QString &name, const QString &login, int line)
     auto ins = m_context.db().prepare(
         QStringLiteral("INSERT INTO sysusers (uid, name, sid, createdate, updatedate, hasdbaccess, islogin, issqluser) "
                        "VALUES (?, ?, ?, datetime('now'), datetime('now'), 1, ?, 1)"));
-    ins.bind(1, qint64(nextUid(false))).bind(2, name);
+    const int uid = nextUid(false);
+    ins.bind(1, qint64(uid)).bind(2, name);
     if (sid.isEmpty())
         ins.bindNull(3);
     else
         ins.bind(3, sid);
     ins.bind(4, qint64(sid.isEmpty() ? 0 : 1));
     ins.run();
+    if (!defaultSchema.isEmpty())
+        setDefaultSchema(uid, defaultSchema);
     tx.commit();
 }
 
@@ -261,9 +273,7 @@ void Security::dropPrincipal(const QList<Token> &tokens, const Statement &s)
     const bool ifExists = p.at(i).isWord("IF");
     if (ifExists)
         p.expectWords(i, {"IF", "EXISTS"});
-    const QStringList name = p.name(i);
-    if (name.size() != 1)
-        p.failAt(i - 1);
+    const QStringList name{singlePartName(p, i)};
     if (i < s.end)
         p.failAt(i);
     if (m_context.parseOnly)
@@ -298,6 +308,14 @@ void Security::dropPrincipal(const QList<Token> &tokens, const Statement &s)
         q.bind(1, qint64(*uid));
         q.run();
     }
+    // A later user may take the uid: it must not inherit this one's default schema or rights.
+    for (const char *table : {"kovra_default_schemas", "kovra_schema_permissions"}) {
+        auto kept = m_context.db().prepare(
+            QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+        kept.bind(1, QString::fromLatin1(table));
+        if (kept.step())
+            m_context.db().exec(QStringLiteral("DELETE FROM %1 WHERE uid = %2").arg(QLatin1String(table)).arg(*uid));
+    }
     tx.commit();
 }
 
@@ -317,15 +335,36 @@ void Security::requireNoSchema(int uid, int line)
                                              "dropped.")));
 }
 
+namespace {
+
+// WITH DEFAULT_SCHEMA = schema at i (verb: "CREATE USER" or "ALTER USER"); i moves past it. The
+// other settings of a user are refused by name.
+QString readDefaultSchema(DefinitionParser &p, const Statement &s, int &i, const char *verb)
+{
+    p.expectWords(i, {"WITH"});
+    const Token &setting = p.at(i);
+    if (!setting.isWord("DEFAULT_SCHEMA"))
+        raise(Messages::notSupported(setting.line, QString::fromLatin1(verb) + QStringLiteral(" ... WITH ") +
+                                                       setting.text.toUpper()));
+    ++i;
+    p.expectSymbol(i, "=");
+    if (p.at(i).isWord("NULL"))
+        raise(Messages::notSupported(setting.line, QString::fromLatin1(verb) + QStringLiteral(" ... WITH DEFAULT_SCHEMA = NULL")));
+    const QString schema = singlePartName(p, i);
+    if (i < s.end && p.at(i).isOperator(","))
+        raise(Messages::notSupported(p.at(i).line, QString::fromLatin1(verb) + QStringLiteral(" with several settings")));
+    return schema;
+}
+
+} // namespace
+
 void Security::createPrincipal(const QList<Token> &tokens, const Statement &s)
 {
     DefinitionParser p(tokens, s.end);
     int i = s.first + 1;
     const bool role = p.at(i).isWord("ROLE");
     ++i;
-    const QStringList name = p.name(i);
-    if (name.size() != 1)
-        p.failAt(i - 1);
+    const QStringList name{singlePartName(p, i)};
     const int line = tokens[s.first].line;
     if (role) {
         if (i < s.end && tokens[i].isWord("AUTHORIZATION")) {
@@ -338,25 +377,57 @@ void Security::createPrincipal(const QList<Token> &tokens, const Statement &s)
         return;
     }
     QString login = name[0];
-    if (i < s.end) {
-        if (tokens[i].isWord("WITHOUT")) {
-            p.expectWords(i, {"WITHOUT", "LOGIN"});
-            login.clear();
-        } else {
-            if (!(tokens[i].isWord("FOR") || tokens[i].isWord("FROM")))
-                p.failAt(i);
-            ++i;
-            p.expectWords(i, {"LOGIN"});
-            login = p.name(i).join(u'.');
-        }
-        if (i < s.end && tokens[i].isWord("WITH")) {
-            // WITH DEFAULT_SCHEMA = name: every object here belongs to its owner's own schema.
-            i = s.end;
-        }
-        if (i < s.end)
+    if (i < s.end && tokens[i].isWord("WITHOUT")) {
+        p.expectWords(i, {"WITHOUT", "LOGIN"});
+        login.clear();
+    } else if (i < s.end && !tokens[i].isWord("WITH")) {
+        if (!(tokens[i].isWord("FOR") || tokens[i].isWord("FROM")))
             p.failAt(i);
+        ++i;
+        p.expectWords(i, {"LOGIN"});
+        login = p.name(i).join(u'.');
     }
-    addUser(name[0], login, line);
+    // A user given no default schema has dbo's.
+    const QString schema = i < s.end ? readDefaultSchema(p, s, i, "CREATE USER") : QStringLiteral("dbo");
+    if (i < s.end)
+        p.failAt(i);
+    addUser(name[0], login, line, schema);
+}
+
+void Security::alterUser(const QList<Token> &tokens, const Statement &s)
+{
+    DefinitionParser p(tokens, s.end);
+    int i = s.first + 2;
+    const QStringList name{singlePartName(p, i)};
+    const QString schema = readDefaultSchema(p, s, i, "ALTER USER");
+    if (i < s.end)
+        p.failAt(i);
+    if (m_context.parseOnly)
+        return;
+    const int line = tokens[s.first].line;
+    const auto uid = m_context.catalogue().userId(name[0]);
+    if (!uid || *uid >= 16384)
+        raise(Messages::error(15151, 16, line,
+                              QStringLiteral("Cannot alter the user '%1', because it does not exist or you do not have "
+                                             "permission.")
+                                  .arg(name[0])));
+    if (*uid < 5)
+        raise(Messages::notSupported(line, QStringLiteral("ALTER USER of a fixed user")));
+    WriteTransaction tx(m_context.db());
+    setDefaultSchema(*uid, schema);
+    tx.commit();
+}
+
+void Security::setDefaultSchema(int uid, const QString &schema)
+{
+    m_context.db().exec(QStringLiteral(R"SQL(
+CREATE TABLE IF NOT EXISTS kovra_default_schemas (
+    uid INTEGER PRIMARY KEY,            -- the user (sysusers.uid)
+    name nvarchar(128) NOT NULL         -- the schema as written: it need not exist
+))SQL"));
+    auto q = m_context.db().prepare(QStringLiteral("INSERT OR REPLACE INTO kovra_default_schemas VALUES (?, ?)"));
+    q.bind(1, qint64(uid)).bind(2, schema);
+    q.run();
 }
 
 // A GRANT, DENY or REVOKE on an object, as written.
@@ -367,6 +438,7 @@ struct PermissionStatement
     bool all = false;            // ALL [PRIVILEGES]
     QList<int> rights;           // the rights named (sysprotects.action)
     QStringList objectName;
+    bool schema = false; // ON SCHEMA::name
     QStringList grantees;
     bool grantOption = false; // WITH GRANT OPTION
     bool cascade = false;     // CASCADE
@@ -403,8 +475,8 @@ void readRights(const DefinitionParser &p, const QList<Token> &tokens, const Sta
     }
 }
 
-// ON [OBJECT::] name TO (or FROM) at i; i moves past them. Statement permissions, other classes
-// of securable and column permissions are refused by name.
+// ON [OBJECT::] name or ON SCHEMA::name, then TO (or FROM) at i; i moves past them. Statement
+// permissions, other classes of securable and column permissions are refused by name.
 void readPermissionObject(DefinitionParser &p, const QList<Token> &tokens, const Statement &s, int &i,
                           PermissionStatement &statement)
 {
@@ -413,11 +485,13 @@ void readPermissionObject(DefinitionParser &p, const QList<Token> &tokens, const
     if (!p.at(i).isWord("ON"))
         raise(Messages::notSupported(line, verb.text.toUpper() + QStringLiteral(" of statement permissions")));
     ++i;
-    if (p.at(i).isWord("OBJECT") && i + 1 < s.end && tokens[i + 1].isOperator("::"))
+    if ((p.at(i).isWord("OBJECT") || p.at(i).isWord("SCHEMA")) && i + 1 < s.end && tokens[i + 1].isOperator("::")) {
+        statement.schema = p.at(i).isWord("SCHEMA");
         i += 2;
-    else if (p.at(i).kind == TokenKind::Word && i + 1 < s.end && tokens[i + 1].isOperator("::"))
+    } else if (p.at(i).kind == TokenKind::Word && i + 1 < s.end && tokens[i + 1].isOperator("::")) {
         raise(Messages::notSupported(line, verb.text.toUpper() + QStringLiteral(" ON ") + p.at(i).text.toUpper() +
                                                QStringLiteral("::")));
+    }
     statement.objectName = p.name(i);
     if (p.at(i).isOperator("("))
         raise(Messages::notSupported(line, QStringLiteral("column permissions")));
@@ -489,6 +563,44 @@ QList<int> granteeIds(Catalogue &cat, const QStringList &grantees, int owner, in
     return uids;
 }
 
+// The table that keeps the rights of the statement's securable: an object's sysprotects, a
+// schema's kovra_schema_permissions (of the same columns, id being the schema's).
+const char *rightsTable(const PermissionStatement &statement)
+{
+    return statement.schema ? "kovra_schema_permissions" : "sysprotects";
+}
+
+// The schema SCHEMA::name grants on: 15151 for a name sys.schemas does not list; the server's own
+// schemas sys and INFORMATION_SCHEMA are refused.
+int grantedSchema(SqliteConnection &db, const PermissionStatement &statement)
+{
+    const int line = statement.verb->line;
+    const QString name = statement.objectName.join(u'.');
+    auto q = db.prepare(
+        QStringLiteral("SELECT schema_id FROM (%1) WHERE name = ?1 COLLATE NOCASE").arg(catalogueSchemasQuery(db)));
+    q.bind(1, name);
+    if (statement.objectName.size() != 1 || !q.step())
+        raise(Messages::error(15151, 16, line,
+                              QStringLiteral("Cannot find the schema '%1', because it does not exist or you do not "
+                                             "have permission.")
+                                  .arg(name)));
+    const int id = int(q.integer(0));
+    if (id == 3 || id == 4)
+        raise(Messages::notSupported(line, statement.verb->text.toUpper() + QStringLiteral(" ON SCHEMA::") + name));
+    if (statement.all)
+        raise(Messages::notSupported(line, statement.verb->text.toUpper() + QStringLiteral(" ALL ON SCHEMA::")));
+    db.exec(QStringLiteral(R"SQL(
+CREATE TABLE IF NOT EXISTS kovra_schema_permissions (
+    id INTEGER NOT NULL,                -- the schema (sys.schemas.schema_id)
+    uid INTEGER NOT NULL,               -- the grantee; action, protecttype and grantor as in sysprotects
+    action INTEGER NOT NULL,
+    protecttype INTEGER NOT NULL,
+    grantor INTEGER NOT NULL DEFAULT 1,
+    PRIMARY KEY (id, uid, action)
+))SQL"));
+    return id;
+}
+
 // A REVOKE or DENY without CASCADE of a right a grantee holds with the grant option raises 4611:
 // what the grantee passed on would otherwise outlive it.
 void requireCascade(SqliteConnection &db, const PermissionStatement &statement, qint64 objectId,
@@ -496,8 +608,9 @@ void requireCascade(SqliteConnection &db, const PermissionStatement &statement, 
 {
     if (statement.cascade || statement.grantOptionFor || statement.verb->isWord("GRANT"))
         return;
-    auto q = db.cached(QStringLiteral("SELECT 1 FROM sysprotects WHERE id = ? AND uid = ? AND action = ? AND "
-                                      "protecttype = 204"));
+    auto q = db.cached(QStringLiteral("SELECT 1 FROM %1 WHERE id = ? AND uid = ? AND action = ? AND "
+                                      "protecttype = 204")
+                           .arg(QLatin1String(rightsTable(statement))));
     for (int uid : uids) {
         for (int r : statement.rights) {
             q.bind(1, objectId).bind(2, qint64(uid)).bind(3, qint64(r));
@@ -520,6 +633,16 @@ void Security::permission(const QList<Token> &tokens, const Statement &s)
         return;
     const int line = statement.verb->line;
     Catalogue cat = m_context.catalogue();
+    if (statement.schema) {
+        // The rights a schema takes are those of the objects in it.
+        WriteTransaction tx(m_context.db());
+        const int schema = grantedSchema(m_context.db(), statement);
+        const QList<int> uids = granteeIds(cat, statement.grantees, schemaPrincipal(m_context.db(), schema), line);
+        requireCascade(m_context.db(), statement, schema, uids);
+        writePermissions(statement, schema, uids);
+        tx.commit();
+        return;
+    }
     const auto object = cat.resolve(statement.objectName);
     if (!object)
         raise(Messages::error(15151, 16, line,
@@ -543,31 +666,48 @@ void Security::permission(const QList<Token> &tokens, const Statement &s)
 void Security::writePermissions(const PermissionStatement &statement, qint64 objectId, const QList<int> &uids)
 {
     const Token &verb = *statement.verb;
+    const QString table = QLatin1String(rightsTable(statement));
     WriteTransaction tx(m_context.db());
     const int protectType = verb.isWord("DENY") ? 206 : statement.grantOption ? 204 : 205;
     for (int uid : uids) {
         for (int r : statement.rights) {
             if (statement.grantOptionFor) {
                 // Only the right to pass the right on goes: a grant with grant option stays a grant.
-                auto q = m_context.db().cached(QStringLiteral(
-                    "UPDATE sysprotects SET protecttype = 205 WHERE id = ? AND uid = ? AND action = ? AND "
-                    "protecttype = 204"));
+                auto q = m_context.db().cached(
+                    QStringLiteral("UPDATE %1 SET protecttype = 205 WHERE id = ? AND uid = ? AND action = ? AND "
+                                   "protecttype = 204")
+                        .arg(table));
                 q.bind(1, objectId).bind(2, qint64(uid)).bind(3, qint64(r));
                 q.run();
             } else if (verb.isWord("REVOKE")) {
                 auto q = m_context.db().cached(
-                    QStringLiteral("DELETE FROM sysprotects WHERE id = ? AND uid = ? AND action = ?"));
+                    QStringLiteral("DELETE FROM %1 WHERE id = ? AND uid = ? AND action = ?").arg(table));
                 q.bind(1, objectId).bind(2, qint64(uid)).bind(3, qint64(r));
                 q.run();
             } else {
-                auto q = m_context.db().cached(QStringLiteral("INSERT OR REPLACE INTO sysprotects (id, uid, action, "
-                                                              "protecttype, grantor) VALUES (?, ?, ?, ?, 1)"));
+                auto q = m_context.db().cached(QStringLiteral("INSERT OR REPLACE INTO %1 (id, uid, action, "
+                                                              "protecttype, grantor) VALUES (?, ?, ?, ?, 1)")
+                                                   .arg(table));
                 q.bind(1, objectId).bind(2, qint64(uid)).bind(3, qint64(r)).bind(4, qint64(protectType));
                 q.run();
             }
         }
     }
     tx.commit();
+}
+
+void Security::refuseSchemaRightsReport(const QString &grantee, int line)
+{
+    // Whether and how the report lists rights given on schemas is not known here.
+    auto kept = m_context.db().prepare(
+        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'kovra_schema_permissions'"));
+    if (!kept.step())
+        return;
+    auto q = m_context.db().prepare(QStringLiteral(
+        "SELECT 1 FROM kovra_schema_permissions p JOIN sysusers g ON g.uid = p.uid WHERE ?1 = '' OR g.name = ?1"));
+    q.bind(1, grantee);
+    if (q.step())
+        raise(Messages::notSupported(line, QStringLiteral("sp_helprotect of a database holding rights on schemas")));
 }
 
 void Security::helpRotect(const QVariantList &arguments, int line, BatchResult &result)
@@ -584,6 +724,8 @@ void Security::helpRotect(const QVariantList &arguments, int line, BatchResult &
                                                   .arg(name, m_context.database())),
                               "sp_helprotect"));
         objectId = object->id;
+    } else {
+        refuseSchemaRightsReport(grantee, line);
     }
     auto q = m_context.db().prepare(
         QStringLiteral(
@@ -650,12 +792,12 @@ void Security::helpUser(const QVariantList &arguments, int line, BatchResult &re
 {
     const QString user = arguments.value(0).isNull() ? QString() : arguments.value(0).toString();
     auto q = m_context.db().prepare(
-        QStringLiteral("SELECT u.name, COALESCE(r.name, 'public'), l.name, l.dbname, u.uid, u.sid FROM sysusers u "
+        QStringLiteral("SELECT u.name, COALESCE(r.name, 'public'), l.name, l.dbname, u.uid, u.sid, %2 FROM sysusers u "
                        "LEFT JOIN sysmembers m ON m.memberuid = u.uid LEFT JOIN sysusers r ON r.uid = m.groupuid "
                        "LEFT JOIN %1.syslogins l ON l.sid = u.sid "
                        "WHERE u.issqlrole = 0 AND u.isapprole = 0 AND u.hasdbaccess = 1 AND (?1 = '' OR u.name = ?1) "
                        "ORDER BY u.name, 2")
-            .arg(m_context.masterSchema()));
+            .arg(m_context.masterSchema(), defaultSchemaSql(m_context.db(), QStringLiteral("u"))));
     q.bind(1, user);
     ResultItem item = resultSet({text("UserName", 128), text("RoleName", 128), text("LoginName", 128),
                                  text("DefDBName", 128), text("DefSchemaName", 128), number("UserID"),
@@ -665,7 +807,7 @@ void Security::helpUser(const QVariantList &arguments, int line, BatchResult &re
                                   q.text(1),
                                   q.isNull(2) ? QVariant() : QVariant(q.text(2)),
                                   q.isNull(3) ? QVariant() : QVariant(q.text(3)),
-                                  q.text(0),
+                                  q.isNull(6) ? q.text(0) : q.text(6),
                                   int(q.integer(4)),
                                   q.isNull(5) ? QVariant() : QVariant(q.blob(5))};
     }

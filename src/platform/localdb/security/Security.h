@@ -19,8 +19,12 @@ public:
 
     // GRANT, DENY and REVOKE [GRANT OPTION FOR] of rights on an object.
     void permission(const QList<Token> &tokens, const Statement &s);
-    // CREATE USER name [FOR | FROM LOGIN login | WITHOUT LOGIN], CREATE ROLE name [AUTHORIZATION x]
+    // CREATE USER name [FOR | FROM LOGIN login | WITHOUT LOGIN] [WITH DEFAULT_SCHEMA = schema],
+    // CREATE ROLE name [AUTHORIZATION x]
     void createPrincipal(const QList<Token> &tokens, const Statement &s);
+    // ALTER USER name WITH DEFAULT_SCHEMA = schema: 15151 for a name that is no user of the
+    // database; the fixed users and the other settings (NAME, LOGIN, PASSWORD ...) are refused.
+    void alterUser(const QList<Token> &tokens, const Statement &s);
     // ALTER ROLE role ADD MEMBER name, ALTER ROLE role DROP MEMBER name (15151 for a role or a
     // member that does not exist).
     void alterRole(const QList<Token> &tokens, const Statement &s);
@@ -34,7 +38,11 @@ public:
     void runProcedure(const QString &name, const QVariantList &arguments, int line, BatchResult &result);
 
 private:
-    void addUser(const QString &name, const QString &login, int line);
+    // A user with its default schema as written (it need not exist yet); none for the users of
+    // sp_adduser and sp_grantdbaccess, whose default schema is not kept.
+    void addUser(const QString &name, const QString &login, int line, const QString &defaultSchema = QString());
+    // Keeps the default schema a CREATE USER or ALTER USER gave the user.
+    void setDefaultSchema(int uid, const QString &schema);
     void addRole(const QString &name, int line);
     void addRoleMember(const QString &role, const QString &member, int line);
     // sp_droprolemember: a role or member the database has not is refused (40517).
@@ -44,6 +52,8 @@ private:
     enum class Membership { Add, Drop };
     void setMembership(int memberUid, int roleUid, Membership change);
     void helpRotect(const QVariantList &arguments, int line, BatchResult &result);
+    // sp_helprotect without an object, where rights on schemas (of the grantee) are kept: refused.
+    void refuseSchemaRightsReport(const QString &grantee, int line);
     void helpRole(const QVariantList &arguments, int line, BatchResult &result);
     void helpUser(const QVariantList &arguments, int line, BatchResult &result);
     int nextUid(bool role);

@@ -1222,6 +1222,10 @@ std::optional<ResolvedType> QueryTranslator::callType(int from, int to)
         return SqlTypes::resolve(systemType("datetime"), {});
     if (name == QLatin1String("SMALLDATETIMEFROMPARTS") && args.size() == 5)
         return SqlTypes::resolve(systemType("smalldatetime"), {});
+    if (name == QLatin1String("CONTEXT_INFO") && args.isEmpty())
+        return SqlTypes::resolve(systemType("varbinary"), {128});
+    if (name == QLatin1String("SESSION_CONTEXT") && args.size() == 1)
+        return SqlTypes::resolve(systemType("sql_variant"), {});
     if (name == QLatin1String("MIN_ACTIVE_ROWVERSION") && args.isEmpty())
         return SqlTypes::resolve(systemType("binary"), {8});
     if ((name == QLatin1String("NEWID") || name == QLatin1String("NEWSEQUENTIALID")) && args.isEmpty())
