@@ -9,6 +9,7 @@
 #include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/catalogue/CatalogueViews.h"
 #include "platform/localdb/catalogue/Schemas.h"
+#include "platform/localdb/catalogue/SystemObjects.h"
 #include "platform/localdb/constraints/ConstraintStates.h"
 #include "platform/localdb/ddl/DefinitionParser.h"
 #include "platform/localdb/dml/IdentityColumns.h"
@@ -813,6 +814,7 @@ void registerMetadataFunctions(ExecutionContext &context)
         {"kv_schema_id", 1, schemaId, Determinism::Volatile},
         {"kv_module_option", 2, moduleOption, Determinism::Volatile},
         {"kv_computed_collation", 1, computedCollation, Determinism::Volatile},
+        {"kv_system_fact", 2, systemFactRefusal, Determinism::Volatile},
     };
     registerScalarFunctions(db, functions, &context);
 }
