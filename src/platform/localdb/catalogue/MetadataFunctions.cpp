@@ -16,6 +16,7 @@
 #include "platform/localdb/dml/TempTables.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/types/CollationOrder.h"
 #include "platform/localdb/execution/Tokens.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
@@ -557,7 +558,7 @@ void serverProperty(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 // COLLATIONPROPERTY(collation, property) of the collations this engine compares by (the Latin1_General
 // ones): CodePage 1252, LCID 1033, ComparisonStyle 196609 (case, kana type and width ignored),
-// 196608 (case-sensitive) or 0 (binary), Version 2 for a _100_ collation, else 0. NULL for another
+// 196611 (accents too), 196608 (case-sensitive) or 0 (binary), Version 2 for a _100_ collation, else 0. NULL for another
 // property; another collation is refused.
 void collationProperty(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
@@ -569,7 +570,8 @@ void collationProperty(sqlite3_context *ctx, int, sqlite3_value **argv)
         const QString name = text(argv[0]).toUpper();
         if (name == QLatin1String("DATABASE_DEFAULT"))
             raise(Messages::notSupported(0, QStringLiteral("the collation ") + text(argv[0])));
-        const LetterCase letters = letterCaseOf(sqliteCollation(text(argv[0]), 0));
+        const QString collation = sqliteCollation(text(argv[0]), 0);
+        const LetterCase letters = letterCaseOf(collation);
         const QString property = text(argv[1]).toLower();
         QVariant value;
         if (property == QLatin1String("codepage"))
@@ -577,7 +579,9 @@ void collationProperty(sqlite3_context *ctx, int, sqlite3_value **argv)
         else if (property == QLatin1String("lcid"))
             value = qint64(1033);
         else if (property == QLatin1String("comparisonstyle"))
-            value = qint64(letters == LetterCase::Insensitive ? 196609 : letters == LetterCase::Dictionary ? 196608 : 0);
+            value = qint64(letters == LetterCase::Insensitive ? (accentInsensitive(collation) ? 196611 : 196609)
+                           : letters == LetterCase::Dictionary ? 196608
+                                                               : 0);
         else if (property == QLatin1String("version"))
             value = qint64(name.contains(QLatin1String("_100_")) ? 2 : 0);
         resultValue(ctx, value);

@@ -1,3 +1,4 @@
+#include "platform/localdb/types/CollationOrder.h"
 #include "platform/localdb/types/DateStorage.h"
 #include "platform/localdb/types/DecimalStorage.h"
 #include "platform/localdb/execution/BatchExecutor.h"
@@ -302,7 +303,10 @@ void raiseIfOrderPositionOutOfRange(const QList<Token> &tokens, const Statement 
 [[noreturn]] void raiseFromSqlite(ExecutionContext &context, const SqliteError &e, int line, const Token &last,
                                   const QString &verb, bool merge = false)
 {
-    // A statement ended by Session::interrupt fails with SQLITE_INTERRUPT.
+    // A statement ended by Session::interrupt fails with SQLITE_INTERRUPT; so does one that
+    // compared a character whose order under an accent-insensitive collation is not known.
+    if (const char32_t letter = takeUncertainLetter(); letter != 0 && e.code() == SQLITE_INTERRUPT)
+        raise(Messages::notSupported(line, uncertainLetterRefusal(letter)));
     if (context.interruptRequested.load())
         raise(Messages::queryCancelled(line));
     // The first line: what follows it is ConstraintDiagnosis's findings.
@@ -677,9 +681,12 @@ BatchExecutor::Flow BatchExecutor::dispatch(const Statement &s, BatchResult &res
     m_statementLine = line;
     ++m_statementSerial;
     try {
+        takeUncertainLetter(); // what an earlier statement left
         if (const std::optional<Flow> flow = runControlFlow(s, result))
             return *flow;
         runSimpleStatement(s, result);
+        if (const char32_t letter = takeUncertainLetter())
+            raise(Messages::notSupported(line, uncertainLetterRefusal(letter)));
     } catch (const SqliteError &e) {
         // A statement resolved only as it runs reports each column it lacks, as the pre-check does.
         if ((s.kind == Statement::Select || s.kind == Statement::Dml) && namesMissingColumn(e.message())) {

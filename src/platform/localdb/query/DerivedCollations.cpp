@@ -402,7 +402,9 @@ QString QueryTranslator::namedCollation(int from, int collate)
 {
     // A SQL_ collation compares a Unicode text by Windows' rules, as the default one does.
     const QString named = sqliteCollation(m_tokens[collate + 1].value(), m_tokens[collate + 1].line);
-    return named == QLatin1String("KV_CI") && from < collate ? unicodeCollationOf(from, collate, named) : named;
+    return (named == QLatin1String("KV_CI") || named == QLatin1String("KV_CI_AI")) && from < collate
+               ? unicodeCollationOf(from, collate, named)
+               : named;
 }
 
 QString QueryTranslator::unicodeCollationOf(int from, int to, const QString &collation)
