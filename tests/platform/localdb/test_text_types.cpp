@@ -337,6 +337,14 @@ const QueryCase kCollation[] = {
      "SELECT CASE WHEN N'\u00f8' = N'o' COLLATE Latin1_General_CI_AI THEN 1 ELSE 0 END AS c", {}, 40517, 1,
      "Keyword or statement option 'the character \u00f8 (U+00F8) under an accent-insensitive collation' is not "
      "supported in this version of SQL Server."},
+    {"a function's body that meets a letter of unknown order under an accent-insensitive collation refuses its "
+     "caller's statement",
+     "CREATE TABLE Towns (n nvarchar(20) COLLATE Latin1_General_CI_AI)\nINSERT INTO Towns VALUES (N'\u0142\u00f3d\u017a')\n"
+     "EXEC('CREATE FUNCTION dbo.Towns_named (@x nvarchar(20)) RETURNS int AS BEGIN RETURN (SELECT COUNT(*) FROM "
+     "Towns WHERE n = @x) END')\nSELECT dbo.Towns_named(N'lodz') AS c",
+     {"(1 rows)"}, 40517, 4,
+     "Keyword or statement option 'the character \u0142 (U+0142) under an accent-insensitive collation' is not "
+     "supported in this version of SQL Server."},
     {"CHARINDEX and REPLACE under an accent-insensitive collation find a text without regard to accents",
      "SELECT CHARINDEX(N'e', N'caf\u00e9' COLLATE Latin1_General_CI_AI) AS c, "
      "REPLACE(N'Cr\u00e8me br\u00fbl\u00e9e' COLLATE Latin1_General_CI_AI, N'E', N'x') AS r",

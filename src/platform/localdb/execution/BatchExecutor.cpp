@@ -305,10 +305,13 @@ void raiseIfOrderPositionOutOfRange(const QList<Token> &tokens, const Statement 
 {
     // A statement ended by Session::interrupt fails with SQLITE_INTERRUPT; so does one that
     // compared a character whose order under an accent-insensitive collation is not known.
-    if (const char32_t letter = takeUncertainLetter(); letter != 0 && e.code() == SQLITE_INTERRUPT)
+    if (const char32_t letter = takeUncertainLetter())
         raise(Messages::notSupported(line, uncertainLetterRefusal(letter)));
     if (context.interruptRequested.load())
         raise(Messages::queryCancelled(line));
+    // (a function's body ended so ends its caller's statement with SQLite's message)
+    if ((e.code() == SQLITE_INTERRUPT || e.message() == QLatin1String("interrupted")) && lastUncertainLetter() != 0)
+        raise(Messages::notSupported(line, uncertainLetterRefusal(lastUncertainLetter())));
     // The first line: what follows it is ConstraintDiagnosis's findings.
     const QString msg = e.message().section(u'\n', 0, 0);
     raiseIfUntranslated(msg, line, last);
@@ -681,7 +684,6 @@ BatchExecutor::Flow BatchExecutor::dispatch(const Statement &s, BatchResult &res
     m_statementLine = line;
     ++m_statementSerial;
     try {
-        takeUncertainLetter(); // what an earlier statement left
         if (const std::optional<Flow> flow = runControlFlow(s, result))
             return *flow;
         runSimpleStatement(s, result);

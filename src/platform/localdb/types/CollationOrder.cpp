@@ -123,6 +123,7 @@ int compareSortKeys(const SortKey &x, const SortKey &y, bool accents = true)
 }
 
 thread_local char32_t t_uncertainLetter = 0;
+thread_local char32_t t_lastUncertainLetter = 0;
 
 // Of a text decomposed, the first character whose order without accents is not known: a letter,
 // digit or mark beyond ASCII that is not an accent on an ASCII letter. 0 for none.
@@ -241,7 +242,14 @@ char32_t uncertainLetter()
 
 char32_t takeUncertainLetter()
 {
+    if (t_uncertainLetter != 0)
+        t_lastUncertainLetter = t_uncertainLetter;
     return std::exchange(t_uncertainLetter, 0);
+}
+
+char32_t lastUncertainLetter()
+{
+    return t_lastUncertainLetter;
 }
 
 QString uncertainLetterRefusal(char32_t c)

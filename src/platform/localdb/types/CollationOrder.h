@@ -32,6 +32,9 @@ int compareWithoutAccents(TextSort sort, const char *a, int n1, const char *b, i
 // stands, and taken (cleared).
 char32_t uncertainLetter();
 char32_t takeUncertainLetter();
+// The last such character of this thread, kept when taken: what a statement that SQLite ended
+// for another's comparison (a function's body) was ended for.
+char32_t lastUncertainLetter();
 // text with the accents compareWithoutAccents passes over taken off each ASCII letter; nullopt
 // when it holds a character whose order is not known (kept for takeUncertainLetter).
 std::optional<QString> withoutAccents(const QString &text);
