@@ -580,6 +580,11 @@ const QueryCase kCatalogueViewCases[] = {
      "(SELECT COUNT(*) FROM sys.system_columns WHERE object_id = OBJECT_ID('dbo.Orders')) AS c, "
      "(SELECT COUNT(*) FROM sys.system_objects WHERE name = 'system_columns') AS s",
      {"cols u,c,s", "row 0,0,1"}},
+    {"OBJECT_ID, OBJECT_NAME and OBJECT_SCHEMA_NAME know a system view by the id sys.all_objects shows",
+     "SELECT o.name, OBJECT_NAME(o.object_id) AS n, OBJECT_SCHEMA_NAME(o.object_id) AS s, "
+     "CASE WHEN OBJECT_ID('INFORMATION_SCHEMA.TABLES') = o.object_id THEN 1 ELSE 0 END AS i, "
+     "OBJECT_ID('sys.no_such_view') AS x FROM sys.all_objects o WHERE o.name = 'TABLES' AND o.schema_id = 3",
+     {"cols name,n,s,i,x", "row TABLES,TABLES,INFORMATION_SCHEMA,1,NULL"}},
     {"the type of a system view's column is refused where it is read",
      "SELECT c.max_length FROM sys.all_columns c JOIN sys.all_objects o ON o.object_id = c.object_id WHERE o.name = "
      "'objects' AND c.name = 'type_desc'",

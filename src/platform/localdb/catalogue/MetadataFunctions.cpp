@@ -160,6 +160,10 @@ void objectName(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             if (found->first.compare(context.database(), Qt::CaseInsensitive) != 0)
                 other = std::make_unique<SqliteConnection>(found->second, false);
         }
+        if (const auto system = systemObjectName(integerArgument(argv[0]))) {
+            resultValue(ctx, system->second);
+            return;
+        }
         sqlite::Connection &db = other ? *other : context.db();
         auto q = db.prepare(QStringLiteral("SELECT name FROM sysobjects WHERE id = ?1"));
         q.bind(1, integerArgument(argv[0]));
@@ -627,6 +631,11 @@ void objectDefinition(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 void objectSchemaName(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
+        if (const auto system = systemObjectName(sqlite3_value_int64(argv[0]))) {
+            resultValue(ctx, system->first);
+            return;
+        }
     catalogueText(ctx,
                   QStringLiteral("SELECT u.name FROM sysobjects o JOIN %1 u ON u.uid = o.uid WHERE o.id = ?1 "
                                  "AND TRIM(o.xtype) <> 'S'")

@@ -28,8 +28,8 @@ struct SystemView
     const char *name;
 };
 
-// The views, as the server spells them. A view's object_id is this engine's own: -101 for the
-// first, one less for each next.
+// The views, as the server spells them. A view's object_id is this engine's own: kFirstSystemId
+// for the first, one less for each next.
 constexpr SystemView kSystemViews[] = {
     {4, "objects"}, {4, "columns"}, {4, "all_objects"}, {4, "all_columns"}, {4, "system_objects"},
     {4, "system_columns"}, {4, "tables"}, {4, "views"}, {4, "procedures"}, {4, "triggers"},
@@ -46,6 +46,32 @@ QString ownerOf(const SystemView &view)
 {
     return view.schemaId == 4 ? QStringLiteral("sys") : QStringLiteral("INFORMATION_SCHEMA");
 }
+
+constexpr qint64 kFirstSystemId = -101;
+
+} // namespace
+
+std::optional<qint64> systemObjectId(const QString &schema, const QString &name)
+{
+    qint64 id = kFirstSystemId;
+    for (const SystemView &view : kSystemViews) {
+        if (ownerOf(view).compare(schema, Qt::CaseInsensitive) == 0 &&
+            name.compare(QLatin1String(view.name), Qt::CaseInsensitive) == 0)
+            return id;
+        --id;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::pair<QString, QString>> systemObjectName(qint64 id)
+{
+    const qint64 k = kFirstSystemId - id;
+    if (k < 0 || k >= qint64(std::size(kSystemViews)))
+        return std::nullopt;
+    return std::pair{ownerOf(kSystemViews[k]), QString::fromLatin1(kSystemViews[k].name)};
+}
+
+namespace {
 
 // The view sys.all_... and sys.system_... show the columns of.
 QString shapeOf(const QString &name)
@@ -89,9 +115,9 @@ std::pair<QString, QString> systemRows(ExecutionContext &context, const QString 
 {
     QStringList objects;
     QStringList columns;
-    int id = -101;
+    qint64 id = kFirstSystemId;
     for (const SystemView &view : kSystemViews) {
-        const int objectId = id--;
+        const qint64 objectId = id--;
         const std::optional<QStringList> names = viewColumns(context, view, schema);
         if (!names)
             continue;
