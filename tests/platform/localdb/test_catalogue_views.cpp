@@ -557,6 +557,42 @@ const QueryCase kCatalogueViewCases[] = {
      5074,
      2,
      "The index 'IX_amount' is dependent on column 'amount'."},
+    {"sys.all_columns crossed with itself numbers rows for a tally",
+     "SELECT TOP (1000) ROW_NUMBER() OVER (ORDER BY (SELECT NULL)) AS n INTO #n FROM sys.all_columns a CROSS JOIN "
+     "sys.all_columns b\nSELECT COUNT(*) AS c, MIN(n) AS lo, MAX(n) AS hi FROM #n",
+     {"(1000 rows)", "cols c,lo,hi", "row 1000,1,1000"}},
+    {"sys.all_objects holds the user objects of sys.objects and the system views, shipped, in sys or "
+     "INFORMATION_SCHEMA",
+     "SELECT SCHEMA_NAME(schema_id) AS s, name, type, type_desc, is_ms_shipped, parent_object_id, "
+     "SIGN(object_id) AS id FROM sys.all_objects WHERE name IN ('Orders', 'objects', 'all_columns', 'TABLES') "
+     "ORDER BY s, name",
+     {"cols s,name,type,type_desc,is_ms_shipped,parent_object_id,id", "row dbo,Orders,U ,USER_TABLE,0,0,1",
+      "row INFORMATION_SCHEMA,TABLES,V ,VIEW,1,0,-1", "row sys,all_columns,V ,VIEW,1,0,-1",
+      "row sys,objects,V ,VIEW,1,0,-1", "row sys,tables,V ,VIEW,1,0,-1"}},
+    {"sys.all_columns names a system view's columns; its user rows are those of sys.columns",
+     "SELECT c.name FROM sys.all_columns c JOIN sys.all_objects o ON o.object_id = c.object_id WHERE o.name = "
+     "'schemas' AND o.schema_id = SCHEMA_ID('sys') ORDER BY c.name\n"
+     "SELECT (SELECT COUNT(*) FROM sys.all_columns WHERE object_id > 0) - (SELECT COUNT(*) FROM sys.columns) AS d, "
+     "(SELECT COUNT(*) FROM sys.all_objects WHERE object_id > 0) - (SELECT COUNT(*) FROM sys.objects) AS o",
+     {"cols name", "row name", "row principal_id", "row schema_id", "cols d,o", "row 0,0"}},
+    {"sys.system_objects and sys.system_columns hold the system objects alone",
+     "SELECT (SELECT COUNT(*) FROM sys.system_objects WHERE is_ms_shipped = 0 OR name = 'Orders') AS u, "
+     "(SELECT COUNT(*) FROM sys.system_columns WHERE object_id = OBJECT_ID('dbo.Orders')) AS c, "
+     "(SELECT COUNT(*) FROM sys.system_objects WHERE name = 'system_columns') AS s",
+     {"cols u,c,s", "row 0,0,1"}},
+    {"OBJECT_ID, OBJECT_NAME and OBJECT_SCHEMA_NAME know a system view by the id sys.all_objects shows",
+     "SELECT o.name, OBJECT_NAME(o.object_id) AS n, OBJECT_SCHEMA_NAME(o.object_id) AS s, "
+     "CASE WHEN OBJECT_ID('INFORMATION_SCHEMA.TABLES') = o.object_id THEN 1 ELSE 0 END AS i, "
+     "OBJECT_ID('sys.no_such_view') AS x FROM sys.all_objects o WHERE o.name = 'TABLES' AND o.schema_id = 3",
+     {"cols name,n,s,i,x", "row TABLES,TABLES,INFORMATION_SCHEMA,1,NULL"}},
+    {"the type of a system view's column is refused where it is read",
+     "SELECT c.max_length FROM sys.all_columns c JOIN sys.all_objects o ON o.object_id = c.object_id WHERE o.name = "
+     "'objects' AND c.name = 'type_desc'",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'the type of a system view's column' is not supported in this version of SQL "
+     "Server."},
     {"a catalogue view this server does not have is refused by name",
      "SELECT * FROM sys.dm_exec_sessions",
      {},

@@ -74,9 +74,8 @@ protected:
     }
 };
 
-} // namespace
-
-TEST_P(TextOrder, IsATotalOrder)
+// That compare orders kTricky consistently: reflexive, antisymmetric, transitive.
+template <typename Compare> void expectTotalOrder(Compare compare)
 {
     const qsizetype n = kTricky.size();
     QList<QList<int>> c(n, QList<int>(n));
@@ -92,6 +91,35 @@ TEST_P(TextOrder, IsATotalOrder)
                     EXPECT_EQ(c[i][k], std::min(c[i][j], c[j][k])) << shown({kTricky[i], kTricky[j], kTricky[k]});
             }
         }
+    }
+}
+
+int withoutAccents(TextSort sort, const QString &a, const QString &b)
+{
+    const QByteArray x = a.toUtf8();
+    const QByteArray y = b.toUtf8();
+    return sign(compareWithoutAccents(sort, x.constData(), int(x.size()), y.constData(), int(y.size())));
+}
+
+} // namespace
+
+TEST_P(TextOrder, IsATotalOrder)
+{
+    expectTotalOrder([this](const QString &a, const QString &b) { return compare(a, b); });
+}
+
+// KV_CI_AI and KV_CI_AI_W: a total order too, in which texts equal but for the accents on their
+// ASCII letters are equal, and whose order is not known only for other letters beyond ASCII.
+TEST(TextOrder, WithoutAccentsIsATotalOrder)
+{
+    for (const TextSort sort : {TextSort::String, TextSort::Word}) {
+        expectTotalOrder([sort](const QString &a, const QString &b) { return withoutAccents(sort, a, b); });
+        takeUncertainLetter();
+        EXPECT_EQ(withoutAccents(sort, u"C\u00f4t\u00e9"_s, u"cote"_s), 0);
+        EXPECT_EQ(withoutAccents(sort, u"e\u0301a"_s, u"eb"_s), -1);
+        EXPECT_EQ(takeUncertainLetter(), 0u);
+        EXPECT_EQ(withoutAccents(sort, u"\u00f8"_s, u"o"_s), 1);
+        EXPECT_EQ(takeUncertainLetter(), U'\u00f8');
     }
 }
 

@@ -317,10 +317,64 @@ const QueryCase kCollation[] = {
      "SELECT NULLIF(1, NULL) AS a\nSELECT NULLIF(NULL, 1) AS b", {"cols a", "row 1"}, 4151, 2,
      "The type of the first argument to NULLIF cannot be the NULL constant because the type of the first argument "
      "has to be known."},
-    {"an accent-insensitive collation is refused",
-     "SELECT CASE WHEN 'a' COLLATE Latin1_General_CI_AI = 'A' THEN 1 ELSE 0 END AS c", {}, 40517, 1,
-     "Keyword or statement option 'the collation Latin1_General_CI_AI' is not supported in this version of SQL "
+    {"a case-sensitive, accent-insensitive collation is refused",
+     "SELECT CASE WHEN 'a' COLLATE Latin1_General_CS_AI = 'A' THEN 1 ELSE 0 END AS c", {}, 40517, 1,
+     "Keyword or statement option 'the collation Latin1_General_CS_AI' is not supported in this version of SQL "
      "Server."},
+    {"accent-insensitive collations compare texts equal but for accents and case as equal",
+     "SELECT CASE WHEN N'caf\u00e9' = N'CAFE' COLLATE Latin1_General_CI_AI THEN 1 ELSE 0 END AS a, "
+     "CASE WHEN 'resume' < 'r\u00e9sum\u00e9' COLLATE SQL_Latin1_General_CP1_CI_AI THEN 1 ELSE 0 END AS b, "
+     "CASE WHEN N'cote' <> N'c\u00f4t\u00e9' COLLATE Latin1_General_100_CI_AI THEN 1 ELSE 0 END AS c, "
+     "CASE WHEN N'caf\u00e9' < N'cafes' COLLATE Latin1_General_CI_AI THEN 1 ELSE 0 END AS d",
+     {"cols a,b,c,d", "row 1,0,0,1"}},
+    {"a column of an accent-insensitive collation groups, counts, finds and orders without regard to accents",
+     "CREATE TABLE Words (w nvarchar(20) COLLATE Latin1_General_CI_AI)\n"
+     "INSERT INTO Words VALUES (N'cote'), (N'c\u00f4t\u00e9'), (N'Cote'), (N'resume'), (N'r\u00e9sum\u00e9'), "
+     "(N'zebre')\n"
+     "SELECT UPPER(LEFT(MIN(w), 1)) AS f, COUNT(*) AS n FROM Words GROUP BY w ORDER BY f\n"
+     "SELECT COUNT(DISTINCT w) AS d, SUM(CASE WHEN w = N'COTE' THEN 1 ELSE 0 END) AS e, "
+     "SUM(CASE WHEN w LIKE N'r_sum%' THEN 1 ELSE 0 END) AS l FROM Words",
+     {"(6 rows)", "cols f,n", "row C,3", "row R,2", "row Z,1", "cols d,e,l", "row 3,3,2"}},
+    {"a key of an accent-insensitive collation holds one of the texts equal but for accents",
+     "CREATE TABLE Keys (k varchar(10) COLLATE SQL_Latin1_General_CP1_CI_AI CONSTRAINT PK_Keys PRIMARY KEY)\n"
+     "INSERT INTO Keys VALUES ('resume')\nINSERT INTO Keys VALUES ('R\u00e9sum\u00e9')",
+     {"(1 rows)", "msg 3621/0: The statement has been terminated."}, 2627, 3,
+     "Violation of PRIMARY KEY constraint 'PK_Keys'. Cannot insert duplicate key in object 'dbo.Keys'. The "
+     "duplicate key value is (R\u00e9sum\u00e9)."},
+    {"accent-insensitive collations: the columns' names, COLLATIONPROPERTY, LIKE of a text of another collation",
+     "CREATE TABLE Named (a nvarchar(5) COLLATE Latin1_General_CI_AI, b varchar(5) COLLATE "
+     "SQL_Latin1_General_CP1_CI_AI, c nvarchar(5) COLLATE Latin1_General_100_CI_AI)\n"
+     "SELECT name, collation_name FROM sys.columns WHERE object_id = OBJECT_ID('Named') ORDER BY column_id\n"
+     "SELECT COLLATIONPROPERTY('Latin1_General_CI_AI', 'ComparisonStyle') AS s, "
+     "COLLATIONPROPERTY('Latin1_General_100_CI_AI', 'Version') AS v, "
+     "CASE WHEN 'na\u00efve' LIKE 'NAIVE' COLLATE SQL_Latin1_General_CP1_CI_AI THEN 1 ELSE 0 END AS l",
+     {"cols name,collation_name", "row a,Latin1_General_CI_AI", "row b,SQL_Latin1_General_CP1_CI_AI",
+      "row c,Latin1_General_100_CI_AI", "cols s,v,l", "row 196611,2,1"}},
+    {"columns of an accent-insensitive and an accent-sensitive collation conflict",
+     "CREATE TABLE Mixed (a nvarchar(5) COLLATE Latin1_General_CI_AI, b nvarchar(5))\n"
+     "SELECT COUNT(*) AS n FROM Mixed WHERE a = b", {}, 468, 2,
+     "Cannot resolve the collation conflict between \"SQL_Latin1_General_CP1_CI_AS\" and "
+     "\"Latin1_General_CI_AI\" in the equal to operation."},
+    {"a letter whose order without accents is not known is refused under an accent-insensitive collation",
+     "SELECT CASE WHEN N'\u00f8' = N'o' COLLATE Latin1_General_CI_AI THEN 1 ELSE 0 END AS c", {}, 40517, 1,
+     "Keyword or statement option 'the character \u00f8 (U+00F8) under an accent-insensitive collation' is not "
+     "supported in this version of SQL Server."},
+    {"a function's body that meets a letter of unknown order under an accent-insensitive collation refuses its "
+     "caller's statement",
+     "CREATE TABLE Towns (n nvarchar(20) COLLATE Latin1_General_CI_AI)\nINSERT INTO Towns VALUES (N'\u0142\u00f3d\u017a')\n"
+     "EXEC('CREATE FUNCTION dbo.Towns_named (@x nvarchar(20)) RETURNS int AS BEGIN RETURN (SELECT COUNT(*) FROM "
+     "Towns WHERE n = @x) END')\nSELECT dbo.Towns_named(N'lodz') AS c",
+     {"(1 rows)"}, 40517, 4,
+     "Keyword or statement option 'the character \u0142 (U+0142) under an accent-insensitive collation' is not "
+     "supported in this version of SQL Server."},
+    {"CHARINDEX and REPLACE under an accent-insensitive collation find a text without regard to accents",
+     "SELECT CHARINDEX(N'e', N'caf\u00e9' COLLATE Latin1_General_CI_AI) AS c, "
+     "REPLACE(N'Cr\u00e8me br\u00fbl\u00e9e' COLLATE Latin1_General_CI_AI, N'E', N'x') AS r",
+     {"cols c,r", "row 4,Crxmx br\u00fblxx"}},
+    {"PATINDEX under an accent-insensitive collation is refused",
+     "SELECT PATINDEX(N'%e%', N'caf\u00e9' COLLATE Latin1_General_CI_AI) AS c", {}, 40517, 1,
+     "Keyword or statement option 'PATINDEX under an accent-insensitive collation' is not supported in this "
+     "version of SQL Server."},
     {"COLLATE DATABASE_DEFAULT names the database's collation, in a column and in an expression",
      "CREATE TABLE DbDefault (n varchar(20) COLLATE DATABASE_DEFAULT, c varchar(20) COLLATE Latin1_General_CS_AS)\n"
      "INSERT INTO DbDefault VALUES ('a', 'a')\n"

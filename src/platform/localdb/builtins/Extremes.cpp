@@ -5,6 +5,7 @@
 // (by their values, whatever the storage of their digits), or '' for SQLite's own order (integers,
 // floats, and dates of one type in the form the server keeps them).
 
+#include "platform/localdb/types/CollationOrder.h"
 #include "platform/localdb/builtins/Builtins.h"
 
 #include "platform/localdb/execution/Messages.h"
@@ -64,7 +65,12 @@ int compareIn(const QString &order, sqlite3_value *a, sqlite3_value *b)
         const QByteArray y = argumentValue(b).toString().toUtf8();
         return compareDictionary(x.constData(), int(x.size()), y.constData(), int(y.size()), CaseFirst::Upper);
     }
-    const TextSort sort = order == QLatin1String("KV_CI_W") ? TextSort::Word : TextSort::String;
+    const TextSort sort = order.endsWith(QLatin1String("_W")) ? TextSort::Word : TextSort::String;
+    if (accentInsensitive(order)) {
+        const QByteArray x = argumentValue(a).toString().toUtf8();
+        const QByteArray y = argumentValue(b).toString().toUtf8();
+        return compareWithoutAccents(sort, x.constData(), int(x.size()), y.constData(), int(y.size()));
+    }
     return compareUnderCollation(letterCaseOf(order), argumentValue(a).toString(), argumentValue(b).toString(), sort);
 }
 

@@ -213,7 +213,9 @@ QString QueryTranslator::keyOrder(QChar direction, int from, int to)
         raise(Messages::notSupported(m_tokens[from].line,
                                      QStringLiteral("STRING_AGG ordered under SQL_Latin1_General_CP1_CS_AS")));
     const LetterCase letters = letterCaseOf(collation);
-    const bool words = collation.compare(QLatin1String("KV_CI_W"), Qt::CaseInsensitive) == 0 ||
+    // Under an accent-insensitive collation texts equal but for accents come in either order: the
+    // accent-sensitive one is one of them.
+    const bool words = collation.endsWith(QLatin1String("_W"), Qt::CaseInsensitive) ||
                        ((collation.isEmpty() || collation.compare(QLatin1String("KV_CI"), Qt::CaseInsensitive) == 0) &&
                         defaultCollation(from, named ? to - 2 : to) == QLatin1String("KV_CI_W"));
     const QString order = QString(direction) + (letters == LetterCase::Dictionary  ? QStringLiteral("C")

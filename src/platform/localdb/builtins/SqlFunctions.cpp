@@ -6,6 +6,7 @@
 #include "platform/localdb/builtins/WindowBuiltins.h"
 #include "platform/localdb/catalogue/ModuleProperties.h"
 #include "platform/localdb/catalogue/ObjectTypeProperties.h"
+#include "platform/localdb/catalogue/SystemObjects.h"
 #include "platform/localdb/constraints/ConstraintCatalogue.h"
 #include "platform/localdb/constraints/ConstraintStates.h"
 #include "platform/localdb/dml/IdentityColumns.h"
@@ -81,8 +82,14 @@ void objectId(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     try {
         const auto object = context.catalogue().resolve(name);
         const QString type = argc > 1 ? textArg(argv[1]).trimmed() : QString();
+        // A system view (sys.objects ...) has the id sys.all_objects shows it with.
+        const std::optional<qint64> system = !object && parts.size() >= 2 && (type.isEmpty() || type == QLatin1String("V"))
+                                                 ? systemObjectId(parts[parts.size() - 2], parts.last())
+                                                 : std::nullopt;
         if (object && (type.isEmpty() || object->xtype.compare(type, Qt::CaseInsensitive) == 0))
             sqlite3_result_int64(ctx, object->id);
+        else if (system)
+            sqlite3_result_int64(ctx, *system);
         else
             sqlite3_result_null(ctx);
     } catch (const std::exception &e) {

@@ -8,6 +8,7 @@
 #include "platform/localdb/catalogue/ExtendedProperties.h"
 #include "platform/localdb/catalogue/KeyColumnViews.h"
 #include "platform/localdb/catalogue/Schemas.h"
+#include "platform/localdb/catalogue/SystemObjects.h"
 #include "platform/localdb/constraints/ConstraintCatalogue.h"
 #include "platform/localdb/constraints/ConstraintStates.h"
 #include "platform/localdb/execution/ExecutionContext.h"
@@ -398,6 +399,10 @@ QString sysView(ExecutionContext &context, const QString &name, const QString &s
                                                        {QStringLiteral("types"), kTypes}};
     if (name == QLatin1String("columns"))
         return columnsQuery(context, schema, identity);
+    if (const QString system = systemObjectsViewQuery(context, name, schema, objects,
+                                                      columnsQuery(context, schema, identity));
+        !system.isEmpty())
+        return system;
     if (const auto it = plain.constFind(name); it != plain.constEnd())
         return fill(*it, schema, QString(), identity);
     if (name == QLatin1String("schemas"))

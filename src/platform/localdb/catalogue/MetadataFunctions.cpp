@@ -9,12 +9,14 @@
 #include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/catalogue/CatalogueViews.h"
 #include "platform/localdb/catalogue/Schemas.h"
+#include "platform/localdb/catalogue/SystemObjects.h"
 #include "platform/localdb/constraints/ConstraintStates.h"
 #include "platform/localdb/ddl/DefinitionParser.h"
 #include "platform/localdb/dml/IdentityColumns.h"
 #include "platform/localdb/dml/TempTables.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/types/CollationOrder.h"
 #include "platform/localdb/execution/Tokens.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
@@ -157,6 +159,10 @@ void objectName(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             }
             if (found->first.compare(context.database(), Qt::CaseInsensitive) != 0)
                 other = std::make_unique<SqliteConnection>(found->second, false);
+        }
+        if (const auto system = systemObjectName(integerArgument(argv[0]))) {
+            resultValue(ctx, system->second);
+            return;
         }
         sqlite::Connection &db = other ? *other : context.db();
         auto q = db.prepare(QStringLiteral("SELECT name FROM sysobjects WHERE id = ?1"));
@@ -569,7 +575,7 @@ void serverProperty(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 // COLLATIONPROPERTY(collation, property) of the collations this engine compares by (the Latin1_General
 // ones): CodePage 1252, LCID 1033, ComparisonStyle 196609 (case, kana type and width ignored),
-// 196608 (case-sensitive) or 0 (binary), Version 2 for a _100_ collation, else 0. NULL for another
+// 196611 (accents too), 196608 (case-sensitive) or 0 (binary), Version 2 for a _100_ collation, else 0. NULL for another
 // property; another collation is refused.
 void collationProperty(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
@@ -581,7 +587,8 @@ void collationProperty(sqlite3_context *ctx, int, sqlite3_value **argv)
         const QString name = text(argv[0]).toUpper();
         if (name == QLatin1String("DATABASE_DEFAULT"))
             raise(Messages::notSupported(0, QStringLiteral("the collation ") + text(argv[0])));
-        const LetterCase letters = letterCaseOf(sqliteCollation(text(argv[0]), 0));
+        const QString collation = sqliteCollation(text(argv[0]), 0);
+        const LetterCase letters = letterCaseOf(collation);
         const QString property = text(argv[1]).toLower();
         QVariant value;
         if (property == QLatin1String("codepage"))
@@ -589,7 +596,9 @@ void collationProperty(sqlite3_context *ctx, int, sqlite3_value **argv)
         else if (property == QLatin1String("lcid"))
             value = qint64(1033);
         else if (property == QLatin1String("comparisonstyle"))
-            value = qint64(letters == LetterCase::Insensitive ? 196609 : letters == LetterCase::Dictionary ? 196608 : 0);
+            value = qint64(letters == LetterCase::Insensitive ? (accentInsensitive(collation) ? 196611 : 196609)
+                           : letters == LetterCase::Dictionary ? 196608
+                                                               : 0);
         else if (property == QLatin1String("version"))
             value = qint64(name.contains(QLatin1String("_100_")) ? 2 : 0);
         resultValue(ctx, value);
@@ -635,6 +644,11 @@ void objectDefinition(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 void objectSchemaName(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
+        if (const auto system = systemObjectName(sqlite3_value_int64(argv[0]))) {
+            resultValue(ctx, system->first);
+            return;
+        }
     catalogueText(ctx,
                   QStringLiteral("SELECT u.name FROM sysobjects o JOIN %1 u ON u.uid = o.uid WHERE o.id = ?1 "
                                  "AND TRIM(o.xtype) <> 'S'")
@@ -827,6 +841,7 @@ void registerMetadataFunctions(ExecutionContext &context)
         {"kv_module_option", 2, moduleOption, Determinism::Volatile},
         {"kv_computed_collation", 1, computedCollation, Determinism::Volatile},
         {"kv_default_schema", 1, defaultSchema, Determinism::Volatile},
+        {"kv_system_fact", 2, systemFactRefusal, Determinism::Volatile},
     };
     registerScalarFunctions(db, functions, &context);
 }

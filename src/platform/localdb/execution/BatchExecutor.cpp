@@ -1,3 +1,4 @@
+#include "platform/localdb/types/CollationOrder.h"
 #include "platform/localdb/types/DateStorage.h"
 #include "platform/localdb/types/DecimalStorage.h"
 #include "platform/localdb/execution/BatchExecutor.h"
@@ -321,9 +322,15 @@ void raiseIfOrderPositionOutOfRange(const QList<Token> &tokens, const Statement 
 [[noreturn]] void raiseFromSqlite(ExecutionContext &context, const SqliteError &e, int line, const Token &last,
                                   const QString &verb, bool merge = false)
 {
-    // A statement ended by Session::interrupt fails with SQLITE_INTERRUPT.
+    // A statement ended by Session::interrupt fails with SQLITE_INTERRUPT; so does one that
+    // compared a character whose order under an accent-insensitive collation is not known.
+    if (const char32_t letter = takeUncertainLetter())
+        raise(Messages::notSupported(line, uncertainLetterRefusal(letter)));
     if (context.interruptRequested.load())
         raise(Messages::queryCancelled(line));
+    // (a function's body ended so ends its caller's statement with SQLite's message)
+    if ((e.code() == SQLITE_INTERRUPT || e.message() == QLatin1String("interrupted")) && lastUncertainLetter() != 0)
+        raise(Messages::notSupported(line, uncertainLetterRefusal(lastUncertainLetter())));
     // The first line: what follows it is ConstraintDiagnosis's findings.
     const QString msg = e.message().section(u'\n', 0, 0);
     raiseIfUntranslated(msg, line, last);
@@ -699,6 +706,8 @@ BatchExecutor::Flow BatchExecutor::dispatch(const Statement &s, BatchResult &res
         if (const std::optional<Flow> flow = runControlFlow(s, result))
             return *flow;
         runSimpleStatement(s, result);
+        if (const char32_t letter = takeUncertainLetter())
+            raise(Messages::notSupported(line, uncertainLetterRefusal(letter)));
     } catch (const SqliteError &e) {
         // A statement resolved only as it runs reports each column it lacks, as the pre-check does.
         if ((s.kind == Statement::Select || s.kind == Statement::Dml) && namesMissingColumn(e.message())) {

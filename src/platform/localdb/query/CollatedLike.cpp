@@ -6,6 +6,7 @@
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/query/QueryTranslator.h"
+#include "platform/localdb/types/CollationOrder.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
 
 #include <sqlite3.h>
@@ -148,7 +149,15 @@ std::optional<QString> QueryTranslator::caseSensitiveLike(int &i, int to)
     if (patternEnd <= like + 1)
         return std::nullopt;
     const LetterCase letters = likeLetterCase(i, leftBare, leftEnd, like + 1, patternBare, patternEnd);
-    if (letters == LetterCase::Insensitive)
+    // Under an accent-insensitive collation (named, else either side's) accents are passed over.
+    const auto named = [&](int bare, int end) {
+        return end > bare && accentInsensitive(sqliteCollation(m_tokens[bare + 1].value(), m_tokens[bare + 1].line));
+    };
+    const bool accents = leftEnd > leftBare || patternEnd > patternBare
+                             ? named(leftBare, leftEnd) || (leftEnd == leftBare && named(patternBare, patternEnd))
+                             : accentInsensitive(expressionCollation(i, leftBare).collation) ||
+                                   accentInsensitive(expressionCollation(like + 1, patternBare).collation);
+    if (letters == LetterCase::Insensitive && !accents)
         return std::nullopt;
     QString pattern = emitRange(like + 1, patternBare, false, nullptr);
     const auto wide = [](const std::optional<ResolvedType> &type) { return type && type->type && type->type->wide; };
@@ -170,7 +179,9 @@ std::optional<QString> QueryTranslator::caseSensitiveLike(int &i, int to)
     const QString sql = emitRange(i, leftBare, false, nullptr) +
                         (negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) +
                         QStringLiteral("kv_case_pattern(%1, %2)")
-                            .arg(pattern, letters == LetterCase::CodePoint ? QStringLiteral("1") : QStringLiteral("0"));
+                            .arg(pattern, letters == LetterCase::CodePoint ? QStringLiteral("1")
+                                          : accents                           ? QStringLiteral("2")
+                                                                              : QStringLiteral("0"));
     i = patternEnd;
     return sql;
 }

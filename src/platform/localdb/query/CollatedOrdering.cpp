@@ -6,6 +6,7 @@
 // Numbers compare the same under any collation.
 
 #include "platform/localdb/query/QueryTranslator.h"
+#include "platform/localdb/types/CollationOrder.h"
 
 #include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/execution/Messages.h"
@@ -227,6 +228,19 @@ int QueryTranslator::collatedTextCall(int i, int to) const
     return hasCollate(m_tokens, i + 2, close) ? -1 : close;
 }
 
+namespace {
+
+// Whether a built-in's argument [from, to) names an accent-insensitive collation.
+bool namesAccentInsensitive(const QList<Token> &tokens, int from, int to)
+{
+    for (int k = from; k + 1 < to; ++k)
+        if (tokens[k].isWord("COLLATE") && accentInsensitive(sqliteCollation(tokens[k + 1].value(), tokens[k + 1].line)))
+            return true;
+    return false;
+}
+
+} // namespace
+
 QString QueryTranslator::caseSensitiveCall(const QString &name, int i, int to)
 {
     // CHARINDEX, REPLACE and PATINDEX with an argument under a case-sensitive or binary collation
@@ -243,6 +257,15 @@ QString QueryTranslator::caseSensitiveCall(const QString &name, int i, int to)
             collation = sqliteCollation(m_tokens[k + 1].value(), m_tokens[k + 1].line);
             letters = letterCaseOf(collation);
         }
+    // Under an accent-insensitive collation (named, or a searched argument's) no search is written.
+    bool accents = namesAccentInsensitive(m_tokens, i + 2, close);
+    for (const auto &[from, end] : searching.contains(name) ? callArguments(i + 1, close) : QList<QPair<int, int>>())
+        accents = accents || accentInsensitive(expressionCollation(from, end).collation);
+    if (accents && (name == QLatin1String("kv_charindex") || name == QLatin1String("kv_replace")))
+        return name + QStringLiteral("_ai");
+    if (accents)
+        raise(Messages::notSupported(m_tokens[i].line, m_tokens[i].text.toUpper() +
+                                                           QStringLiteral(" under an accent-insensitive collation")));
     if (!searching.contains(name)) {
         if (letters != LetterCase::Insensitive)
             raise(Messages::notSupported(m_tokens[i].line, m_tokens[i].text.toUpper() +

@@ -402,7 +402,8 @@ QString QueryTranslator::namedCollation(int from, int collate)
 {
     // A SQL_ collation compares a Unicode text by Windows' rules, as the default one does.
     const QString named = sqliteCollation(m_tokens[collate + 1].value(), m_tokens[collate + 1].line);
-    const bool sql = named == QLatin1String("KV_CI") || named == QLatin1String("KV_SQL_CS");
+    const bool sql = named == QLatin1String("KV_CI") || named == QLatin1String("KV_SQL_CS") ||
+                     named == QLatin1String("KV_CI_AI");
     return sql && from < collate ? unicodeCollationOf(from, collate, named) : named;
 }
 

@@ -8,7 +8,9 @@
 #include "platform/localdb/types/ExactNumerics.h"
 
 #include "platform/localdb/query/QueryTranslator.h"
+#include "platform/localdb/sqlite/SqliteError.h"
 #include "platform/localdb/sqlite/SqliteStatement.h"
+#include "platform/localdb/types/CollationOrder.h"
 #include "platform/localdb/types/SqlTypes.h"
 
 #include <QDateTime>
@@ -184,6 +186,10 @@ void readRows(SqliteStatement &query, ResultItem &item, const RowSink &sink, con
 {
     const int n = query.columnCount();
     while (query.step()) {
+        // A row that compared a character whose order is not known (CollationOrder.h) ends the
+        // statement, as SQLite ends it for the rows after.
+        if (uncertainLetter() != 0)
+            throw SqliteError(SQLITE_INTERRUPT, QStringLiteral("interrupted"));
         typeUntypedColumns(query, item, typed);
         QVariantList row;
         row.reserve(n);

@@ -46,17 +46,19 @@ int windowsReading(const QString &s)
 // Where sought stands in s at or after start (0-based) as Windows' rules read both (ß as ss ...),
 // without regard to case: its position in s, -1 when nowhere; *length: the characters of s it
 // covers. A match must begin and end between characters of s (s is not found in ß).
-qsizetype expandedIndex(const QString &s, const QString &sought, qsizetype start, qsizetype *length)
+// fold: how a character (or sought) is read: windowsExpanded, or withoutAccents.
+template <typename Fold>
+qsizetype foldedIndex(const QString &s, const QString &sought, qsizetype start, qsizetype *length, Fold fold)
 {
     QString e;
     QList<qsizetype> origin; // of each character of e, the position in s it comes from
     for (qsizetype k = 0; k < s.size(); ++k) {
-        const QString x = windowsExpanded(QString(s[k]));
+        const QString x = fold(QString(s[k]));
         e += x;
         origin.insert(origin.size(), x.size(), k);
     }
     origin << s.size();
-    const QString want = windowsExpanded(sought);
+    const QString want = fold(sought);
     const qsizetype from = origin.indexOf(qMin(start, s.size()));
     for (qsizetype p = e.indexOf(want, from, Qt::CaseInsensitive); p >= 0;
          p = e.indexOf(want, p + 1, Qt::CaseInsensitive)) {
@@ -67,6 +69,23 @@ qsizetype expandedIndex(const QString &s, const QString &sought, qsizetype start
         }
     }
     return -1;
+}
+
+qsizetype expandedIndex(const QString &s, const QString &sought, qsizetype start, qsizetype *length)
+{
+    return foldedIndex(s, sought, start, length, [](const QString &x) { return windowsExpanded(x); });
+}
+
+// Under an accent-insensitive collation: without accents, a character whose order is not known
+// refused.
+qsizetype accentlessIndex(const QString &s, const QString &sought, qsizetype start, qsizetype *length)
+{
+    return foldedIndex(s, sought, start, length, [](const QString &x) {
+        const std::optional<QString> bare = withoutAccents(x);
+        if (!bare)
+            raise(Messages::notSupported(0, uncertainLetterRefusal(takeUncertainLetter())));
+        return *bare;
+    });
 }
 
 // KV_CI and KV_CI_W: the server's default collation over non-Unicode texts (the string sort) and
@@ -89,6 +108,27 @@ int compareBinary(void *, int n1, const void *p1, int n2, const void *p2)
 
 // KV_CS_AS: case- and accent-sensitive in dictionary order: by letters first, then accents (as
 // KV_CI), then case, lower before upper ('a' < 'A' < 'b' < 'B', 'Aa' < 'ab').
+// KV_CI_AI and KV_CI_AI_W: as KV_CI and KV_CI_W, accents passed over. A comparison whose order
+// is not known (CollationOrder.h) ends the statement (db, the connection) for its refusal.
+// A statement that writes is not ended so (SQLite would roll back the whole transaction): it is
+// refused once it has run (BatchExecutor).
+bool writing(sqlite3 *db)
+{
+    for (sqlite3_stmt *s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s))
+        if (sqlite3_stmt_busy(s) && !sqlite3_stmt_readonly(s))
+            return true;
+    return false;
+}
+
+template <TextSort sort> int compareWithoutAccentsOn(void *db, int n1, const void *p1, int n2, const void *p2)
+{
+    const bool known = uncertainLetter() == 0;
+    const int d = compareWithoutAccents(sort, static_cast<const char *>(p1), n1, static_cast<const char *>(p2), n2);
+    if (known && uncertainLetter() != 0 && !writing(static_cast<sqlite3 *>(db)))
+        sqlite3_interrupt(static_cast<sqlite3 *>(db));
+    return d;
+}
+
 int compareCs(void *, int n1, const void *p1, int n2, const void *p2)
 {
     return compareDictionary(static_cast<const char *>(p1), n1, static_cast<const char *>(p2), n2);
@@ -108,6 +148,8 @@ constexpr char16_t kUnicodeLike = u'\uFFFF';
 // noncharacter for dictionary order, a third for code points.
 constexpr char16_t kDictionaryLike = u'\uFFFE';
 constexpr char16_t kCodePointLike = u'\uFDD0';
+// ... and one for a pattern matched under an accent-insensitive collation.
+constexpr char16_t kAccentsLike = u'\uFDD1';
 
 // kv_unicode_pattern(pattern): the pattern marked for like() as one of a Unicode LIKE.
 void unicodePattern(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -119,20 +161,21 @@ void unicodePattern(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultText(ctx, QChar(kUnicodeLike) + text(argv[0]));
 }
 
-// kv_case_pattern(pattern, binary): the pattern marked for like() as one matched with regard to
-// case, in dictionary order (binary 0) or by code points (1).
+// kv_case_pattern(pattern, kind): the pattern marked for like() as one matched with regard to
+// case, in dictionary order (kind 0) or by code points (1), or (2) without regard to accents.
 void casePattern(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
-    resultText(ctx, QChar(sqlite3_value_int(argv[1]) ? kCodePointLike : kDictionaryLike) + text(argv[0]));
+    const int kind = sqlite3_value_int(argv[1]);
+    resultText(ctx, QChar(kind == 2 ? kAccentsLike : kind == 1 ? kCodePointLike : kDictionaryLike) + text(argv[0]));
 }
 
 // The marks a pattern carries before it, taken off: whether it is matched as Unicode LIKE matches,
-// and how letters compare.
-std::pair<bool, LetterCase> patternMarks(QString &pattern)
+// and how letters compare (*accents: whether accents are passed over).
+std::pair<bool, LetterCase> patternMarks(QString &pattern, bool *accents)
 {
     bool unicode = false;
     LetterCase letters = LetterCase::Insensitive;
@@ -144,6 +187,8 @@ std::pair<bool, LetterCase> patternMarks(QString &pattern)
             letters = LetterCase::Dictionary;
         else if (c == kCodePointLike)
             letters = LetterCase::CodePoint;
+        else if (c == kAccentsLike)
+            *accents = true;
         else
             break;
     }
@@ -159,6 +204,8 @@ struct LikeMatcher
     bool patternExpands = false; // the pattern holds ß, æ, œ, hiragana or a full- or half-width form
     bool patternLetters = false; // ... or two letters one of them is read as (ss, ae, oe)
     bool supplementary = false;  // the pattern holds a character beyond the Basic Multilingual Plane
+    bool accents = false;        // accents are passed over: taken off the text before it is matched
+    char32_t uncertain = 0;      // ... where the pattern holds a letter whose order is not known
 };
 
 // Whether Windows' expansions could decide whether text matches: they are not matched here, so
@@ -173,13 +220,33 @@ bool expansionDecides(const LikeMatcher &m, const QString &text)
     return reading == 2 || (reading == 1 && m.patternLetters);
 }
 
+// Under an accent-insensitive collation: the text matched without its accents into *matched, or,
+// where the pattern or the text holds a letter whose order is not known, the call's refusal.
+bool accentsTakenOff(sqlite3_context *ctx, const LikeMatcher &m, QString *matched)
+{
+    const std::optional<QString> bare = m.uncertain ? std::nullopt : withoutAccents(*matched);
+    const char32_t letter = m.uncertain ? m.uncertain : takeUncertainLetter();
+    if (bare) {
+        *matched = *bare;
+        return true;
+    }
+    resultError(ctx, Messages::notSupported(0, uncertainLetterRefusal(letter)));
+    return false;
+}
+
 LikeMatcher *likeMatcher(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     const QString escape = argc > 2 ? text(argv[2]) : QString();
     QString pattern = text(argv[0]);
-    const auto [unicode, letters] = patternMarks(pattern);
+    bool accents = false;
+    const auto [unicode, letters] = patternMarks(pattern, &accents);
     auto *m = new LikeMatcher;
     m->unicode = unicode;
+    m->accents = accents;
+    if (accents) {
+        pattern = withoutAccents(pattern).value_or(pattern);
+        m->uncertain = takeUncertainLetter();
+    }
     m->patternExpands = windowsReading(pattern) != 0;
     static const QRegularExpression expandedLetters(QStringLiteral("ss|ae|oe"), QRegularExpression::CaseInsensitiveOption);
     m->patternLetters = pattern.contains(expandedLetters);
@@ -222,7 +289,9 @@ void like(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         resultError(ctx, Messages::notSupported(0, supplementaryPatternRefusal()));
         return;
     }
-    const QString matched = text(argv[1]);
+    QString matched = text(argv[1]);
+    if (m->accents && !accentsTakenOff(ctx, *m, &matched))
+        return;
     if (expansionDecides(*m, matched)) {
         resultError(ctx, Messages::notSupported(0, QStringLiteral("LIKE of a Unicode text with \u00df, \u00e6, \u0153, kana or full-width letters")));
         return;
@@ -276,36 +345,44 @@ template <Qt::CaseSensitivity cs> void replace(sqlite3_context *ctx, int argc, s
 // kv_charindex_w(sought, text [, start]) and kv_replace_w(text, sought, replacement): CHARINDEX and
 // REPLACE of a Unicode text (or one under a Windows collation), finding sought as Windows' rules
 // read both (CHARINDEX(N'ss', N'Straße') is 5).
-void charIndexExpanded(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+// kv_charindex_ai and kv_replace_ai: the same under an accent-insensitive collation, finding sought
+// without regard to accents (CHARINDEX(N'e', N'café' COLLATE Latin1_General_CI_AI) is 4).
+using FoundAt = qsizetype (*)(const QString &, const QString &, qsizetype, qsizetype *);
+
+template <FoundAt find> void charIndexFolded(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (anyNull(2, argv)) {
         sqlite3_result_null(ctx);
         return;
     }
-    const QString sought = text(argv[0]);
-    qint64 start = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL ? sqlite3_value_int64(argv[2]) : 1;
-    qsizetype length = 0;
-    sqlite3_result_int64(ctx, sought.isEmpty() ? 0
-                                               : expandedIndex(text(argv[1]), sought, std::max<qint64>(start, 1) - 1,
-                                                               &length) + 1);
+    guarded(ctx, [&] {
+        const QString sought = text(argv[0]);
+        qint64 start = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL ? sqlite3_value_int64(argv[2]) : 1;
+        qsizetype length = 0;
+        sqlite3_result_int64(ctx, sought.isEmpty()
+                                      ? 0
+                                      : find(text(argv[1]), sought, std::max<qint64>(start, 1) - 1, &length) + 1);
+    });
 }
 
-void replaceExpanded(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+template <FoundAt find> void replaceFolded(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv)) {
         sqlite3_result_null(ctx);
         return;
     }
-    const QString s = text(argv[0]);
-    const QString sought = text(argv[1]);
-    const QString replacement = text(argv[2]);
-    QString out;
-    qsizetype k = 0;
-    qsizetype length = 0;
-    for (qsizetype at; !sought.isEmpty() && (at = expandedIndex(s, sought, k, &length)) >= 0 && length > 0;
-         k = at + length)
-        out += s.mid(k, at - k) + replacement;
-    resultText(ctx, out + s.mid(k));
+    guarded(ctx, [&] {
+        const QString s = text(argv[0]);
+        const QString sought = text(argv[1]);
+        const QString replacement = text(argv[2]);
+        QString out;
+        qsizetype k = 0;
+        qsizetype length = 0;
+        for (qsizetype at; !sought.isEmpty() && (at = find(s, sought, k, &length)) >= 0 && length > 0;
+             k = at + length)
+            out += s.mid(k, at - k) + replacement;
+        resultText(ctx, out + s.mid(k));
+    });
 }
 
 } // namespace
@@ -336,8 +413,8 @@ QString sqliteCollation(const QString &name, int line)
     // Only the Latin1_General family compares as these collations do: another language's rules
     // differ ('i' and 'I' are two letters under Turkish_CI_AS, Danish sorts 'aa' after 'z'), and
     // so do the kana-, width- and accent-insensitive, supplementary-character and UTF-8 variants.
-    static const QRegularExpression supported(
-        QStringLiteral("^(LATIN1_GENERAL_(100_)?(CI_AS|CS_AS|BIN|BIN2)|SQL_LATIN1_GENERAL_CP1_(CI_AS|CS_AS))$"));
+    static const QRegularExpression supported(QStringLiteral(
+        "^(LATIN1_GENERAL_(100_)?(CI_AS|CS_AS|CI_AI|BIN|BIN2)|SQL_LATIN1_GENERAL_CP1_(CI_AS|CS_AS|CI_AI))$"));
     if (!supported.match(upper).hasMatch())
         raise(Messages::notSupported(line, QStringLiteral("the collation ") + name));
     if (upper.endsWith(QLatin1String("_BIN")) || upper.endsWith(QLatin1String("_BIN2")))
@@ -346,6 +423,8 @@ QString sqliteCollation(const QString &name, int line)
         return QStringLiteral("KV_SQL_CS");
     if (upper.contains(QLatin1String("_CS_AS")))
         return QStringLiteral("KV_CS_AS");
+    if (upper.contains(QLatin1String("_CI_AI")))
+        return upper.startsWith(QLatin1String("SQL_")) ? QStringLiteral("KV_CI_AI") : QStringLiteral("KV_CI_AI_W");
     if (upper.contains(QLatin1String("_CI_AS")))
         return upper.startsWith(QLatin1String("SQL_")) ? QStringLiteral("KV_CI") : QStringLiteral("KV_CI_W");
     raise(Messages::notSupported(line, QStringLiteral("the collation ") + name));
@@ -366,6 +445,8 @@ QString unicodeCollation(const QString &sqliteCollation)
 {
     if (sqliteCollation.compare(QLatin1String("KV_SQL_CS"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("KV_CS_AS");
+    if (sqliteCollation.compare(QLatin1String("KV_CI_AI"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("KV_CI_AI_W");
     return sqliteCollation.isEmpty() || sqliteCollation.compare(QLatin1String("KV_CI"), Qt::CaseInsensitive) == 0
                ? QStringLiteral("KV_CI_W")
                : sqliteCollation;
@@ -374,9 +455,14 @@ QString unicodeCollation(const QString &sqliteCollation)
 bool sameCollation(const QString &a, const QString &b)
 {
     const auto plain = [](const QString &c) {
-        return c.compare(QLatin1String("KV_CI_W"), Qt::CaseInsensitive) == 0 ? QStringLiteral("KV_CI") : c;
+        return c.endsWith(QLatin1String("_W"), Qt::CaseInsensitive) ? c.chopped(2) : c;
     };
     return plain(a).compare(plain(b), Qt::CaseInsensitive) == 0;
+}
+
+bool accentInsensitive(const QString &sqliteCollation)
+{
+    return sqliteCollation.startsWith(QLatin1String("KV_CI_AI"), Qt::CaseInsensitive);
 }
 
 QString serverCollationName(const QString &sqliteCollation)
@@ -385,6 +471,10 @@ QString serverCollationName(const QString &sqliteCollation)
         return sqliteCollation; // a name the catalogue keeps as declared
     if (sqliteCollation.compare(QLatin1String("KV_SQL_CS"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("SQL_Latin1_General_CP1_CS_AS");
+    if (accentInsensitive(sqliteCollation))
+        return sqliteCollation.endsWith(QLatin1String("_W"), Qt::CaseInsensitive)
+                   ? QStringLiteral("Latin1_General_CI_AI")
+                   : QStringLiteral("SQL_Latin1_General_CP1_CI_AI");
     const LetterCase letters = letterCaseOf(sqliteCollation);
     return letters == LetterCase::Dictionary  ? QStringLiteral("Latin1_General_CS_AS")
            : letters == LetterCase::CodePoint ? QStringLiteral("Latin1_General_BIN")
@@ -395,6 +485,8 @@ void registerCollation(sqlite3 *db)
 {
     sqlite3_create_collation_v2(db, "KV_CI", SQLITE_UTF8, nullptr, compareCi, nullptr);
     sqlite3_create_collation_v2(db, "KV_CI_W", SQLITE_UTF8, nullptr, compareWords, nullptr);
+    sqlite3_create_collation_v2(db, "KV_CI_AI", SQLITE_UTF8, db, compareWithoutAccentsOn<TextSort::String>, nullptr);
+    sqlite3_create_collation_v2(db, "KV_CI_AI_W", SQLITE_UTF8, db, compareWithoutAccentsOn<TextSort::Word>, nullptr);
     sqlite3_create_collation_v2(db, "KV_CS_AS", SQLITE_UTF8, nullptr, compareCs, nullptr);
     sqlite3_create_collation_v2(db, "KV_SQL_CS", SQLITE_UTF8, nullptr, compareSqlCs, nullptr);
     sqlite3_create_collation_v2(db, "KV_BIN", SQLITE_UTF8, nullptr, compareBinary, nullptr);
@@ -409,9 +501,12 @@ void registerCollation(sqlite3 *db)
         {"kv_lower", 1, changeCase<false>},
         {"kv_replace", 3, replace<Qt::CaseInsensitive>},
         {"kv_replace_cs", 3, replace<Qt::CaseSensitive>},
-        {"kv_charindex_w", 2, charIndexExpanded},
-        {"kv_charindex_w", 3, charIndexExpanded},
-        {"kv_replace_w", 3, replaceExpanded},
+        {"kv_charindex_w", 2, charIndexFolded<expandedIndex>},
+        {"kv_charindex_w", 3, charIndexFolded<expandedIndex>},
+        {"kv_replace_w", 3, replaceFolded<expandedIndex>},
+        {"kv_charindex_ai", 2, charIndexFolded<accentlessIndex>},
+        {"kv_charindex_ai", 3, charIndexFolded<accentlessIndex>},
+        {"kv_replace_ai", 3, replaceFolded<accentlessIndex>},
     };
     registerScalarFunctions(db, functions);
 }

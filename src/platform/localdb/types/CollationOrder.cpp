@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace localdb {
 
@@ -112,19 +113,48 @@ int sign(bool less, bool greater)
     return less ? -1 : greater ? 1 : 0;
 }
 
-int compareSortKeys(const SortKey &x, const SortKey &y)
+int compareSortKeys(const SortKey &x, const SortKey &y, bool accents = true)
 {
     if (x.first != y.first)
         return sign(x.first < y.first, true);
-    if (const int d = x.accents.compare(y.accents); d != 0)
+    if (const int d = accents ? x.accents.compare(y.accents) : 0; d != 0)
         return d;
     return sign(x.passed < y.passed, y.passed < x.passed);
 }
 
-// Two texts, one of them beyond ASCII, by their whole keys.
-int compareKeys(TextSort sort, const char *a, int n1, const char *b, int n2)
+thread_local char32_t t_uncertainLetter = 0;
+thread_local char32_t t_lastUncertainLetter = 0;
+
+// Of a text decomposed, the first character whose order without accents is not known: a letter,
+// digit or mark beyond ASCII that is not an accent on an ASCII letter. 0 for none.
+char32_t firstUncertain(const QString &decomposed)
 {
-    return compareSortKeys(sortKey(sort, QString::fromUtf8(a, n1)), sortKey(sort, QString::fromUtf8(b, n2)));
+    bool onAsciiLetter = false;
+    for (const char32_t c : decomposed.toUcs4()) {
+        if (c < 128) {
+            onAsciiLetter = (c | 32) >= 'a' && (c | 32) <= 'z';
+            continue;
+        }
+        const QChar::Category category = QChar::category(c);
+        if (category == QChar::Mark_NonSpacing && onAsciiLetter)
+            continue;
+        onAsciiLetter = false;
+        if (rankOf(c) != Sign)
+            return c;
+    }
+    return 0;
+}
+
+// Two texts, one of them beyond ASCII, by their whole keys; without their accents, a text whose
+// order is then not known is kept for takeUncertainLetter.
+int compareKeys(TextSort sort, const char *a, int n1, const char *b, int n2, bool accents = true)
+{
+    const SortKey x = sortKey(sort, QString::fromUtf8(a, n1));
+    const SortKey y = sortKey(sort, QString::fromUtf8(b, n2));
+    if (!accents && !t_uncertainLetter)
+        if (const char32_t c = firstUncertain(x.accents) ? firstUncertain(x.accents) : firstUncertain(y.accents))
+            t_uncertainLetter = c;
+    return compareSortKeys(x, y, accents || t_uncertainLetter);
 }
 
 // Two texts, decomposed, equal but for case: the first character that differs decides, lower
@@ -159,7 +189,9 @@ int comparePassedOver(const char *a, int n1, const char *b, int n2)
 
 } // namespace
 
-int compareTexts(TextSort sort, const char *a, int n1, const char *b, int n2)
+namespace {
+
+int compareTextsWith(TextSort sort, bool accents, const char *a, int n1, const char *b, int n2)
 {
     n1 = withoutTrailingBlanks(a, n1);
     n2 = withoutTrailingBlanks(b, n2);
@@ -177,7 +209,7 @@ int compareTexts(TextSort sort, const char *a, int n1, const char *b, int n2)
         const unsigned char x = a[i];
         const unsigned char y = b[j];
         if ((x | y) & 0x80)
-            return compareKeys(sort, a, n1, b, n2);
+            return compareKeys(sort, a, n1, b, n2, accents);
         if (kAsciiWeights[x] != kAsciiWeights[y])
             return kAsciiWeights[x] < kAsciiWeights[y] ? -1 : 1;
     }
@@ -185,10 +217,60 @@ int compareTexts(TextSort sort, const char *a, int n1, const char *b, int n2)
     if (i < n1 || j < n2) {
         const unsigned char rest = i < n1 ? a[i] : b[j];
         if (rest & 0x80)
-            return compareKeys(sort, a, n1, b, n2);
+            return compareKeys(sort, a, n1, b, n2, accents);
         return i < n1 ? 1 : -1;
     }
     return sort == TextSort::Word ? comparePassedOver(a, n1, b, n2) : 0;
+}
+
+} // namespace
+
+int compareTexts(TextSort sort, const char *a, int n1, const char *b, int n2)
+{
+    return compareTextsWith(sort, true, a, n1, b, n2);
+}
+
+int compareWithoutAccents(TextSort sort, const char *a, int n1, const char *b, int n2)
+{
+    return compareTextsWith(sort, false, a, n1, b, n2);
+}
+
+char32_t uncertainLetter()
+{
+    return t_uncertainLetter;
+}
+
+char32_t takeUncertainLetter()
+{
+    if (t_uncertainLetter != 0)
+        t_lastUncertainLetter = t_uncertainLetter;
+    return std::exchange(t_uncertainLetter, 0);
+}
+
+char32_t lastUncertainLetter()
+{
+    return t_lastUncertainLetter;
+}
+
+QString uncertainLetterRefusal(char32_t c)
+{
+    return QStringLiteral("the character %1 (U+%2) under an accent-insensitive collation")
+        .arg(QString::fromUcs4(&c, 1), QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
+}
+
+std::optional<QString> withoutAccents(const QString &text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    if (const char32_t c = firstUncertain(decomposed)) {
+        t_uncertainLetter = c;
+        return std::nullopt;
+    }
+    QString out;
+    out.reserve(decomposed.size());
+    for (const QChar c : decomposed)
+        if (c.unicode() < 128 || c.category() != QChar::Mark_NonSpacing)
+            out += c;
+    return out;
 }
 
 int compareDictionary(const char *a, int n1, const char *b, int n2, CaseFirst first)

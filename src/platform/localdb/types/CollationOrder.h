@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace localdb {
 
@@ -19,6 +20,29 @@ class SqliteConnection;
 // they are equal under the collation (same letters, case aside, same accents, same hyphens).
 // a and b are UTF-8, of n1 and n2 bytes.
 int compareTexts(TextSort sort, const char *a, int n1, const char *b, int n2);
+
+// As compareTexts, under the accent-insensitive collations (KV_CI_AI, KV_CI_AI_W): texts equal but
+// for their accents compare 0 ('cafe' = 'café'). Only accents that canonical decomposition takes
+// off an ASCII letter are passed over: of a text holding another letter beyond ASCII (ø, ł, ð,
+// Greek, Cyrillic, kana ...) or a digit beyond ASCII, which Windows' rules may read as another
+// letter with an accent or not, the order is not known. The first such character met is kept for
+// takeUncertainLetter, and the answer is then the accent-sensitive one.
+int compareWithoutAccents(TextSort sort, const char *a, int n1, const char *b, int n2);
+// The character a comparison of this thread found its order unknown for (0 for none): as it
+// stands, and taken (cleared).
+char32_t uncertainLetter();
+char32_t takeUncertainLetter();
+// The last such character of this thread, kept when taken: what a statement that SQLite ended
+// for another's comparison (a function's body) was ended for.
+char32_t lastUncertainLetter();
+// text with the accents compareWithoutAccents passes over taken off each ASCII letter; nullopt
+// when it holds a character whose order is not known (kept for takeUncertainLetter).
+std::optional<QString> withoutAccents(const QString &text);
+// The refusal (40517) of a comparison of c under an accent-insensitive collation.
+QString uncertainLetterRefusal(char32_t c);
+
+// Whether a collation of ours (KV_CI_AI, KV_CI_AI_W) passes over accents (Collation.cpp).
+bool accentInsensitive(const QString &sqliteCollation);
 
 // The body of a regular expression's character set holding every character of the Basic
 // Multilingual Plane from first to last under the collation: T-SQL's LIKE range [first-last]

@@ -3,6 +3,7 @@
 // decimals and money are exact, integers overflow as on the server and a zero divisor is an error.
 
 #include "platform/localdb/query/QueryTranslator.h"
+#include "platform/localdb/types/CollationOrder.h"
 
 #include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/execution/ExecutionContext.h"
@@ -883,14 +884,21 @@ std::optional<QString> QueryTranslator::unicodeTextComparison(const Comparison &
     for (int k = c.from; k < c.rightEnd; ++k)
         if (m_tokens[k].isWord("COLLATE"))
             return std::nullopt; // written with the collation it names
+    // Texts of the default collation, or one of them of SQL_Latin1_General_CP1_CI_AI, compare as
+    // Unicode texts under it.
+    bool accents = false;
     const auto plain = [&](int from, int to) {
         const LabelledCollation own = expressionCollation(from, to);
-        return own.label != CollationLabel::None && (own.collation.isEmpty() || sameCollation(own.collation, QStringLiteral("KV_CI")));
+        accents = accents || accentInsensitive(own.collation);
+        return own.label != CollationLabel::None &&
+               (own.collation.isEmpty() || sameCollation(own.collation, QStringLiteral("KV_CI")) ||
+                sameCollation(own.collation, QStringLiteral("KV_CI_AI")));
     };
     if (!plain(c.from, c.leftEnd) || !plain(c.leftEnd + 1, c.rightEnd))
         return std::nullopt;
     return comparisonSql(c, emitRange(c.from, c.leftEnd, false, nullptr),
-                         emitRange(c.leftEnd + 1, c.rightEnd, false, nullptr) + QStringLiteral(" COLLATE KV_CI_W"));
+                         emitRange(c.leftEnd + 1, c.rightEnd, false, nullptr) +
+                             (accents ? QStringLiteral(" COLLATE KV_CI_AI_W") : QStringLiteral(" COLLATE KV_CI_W")));
 }
 
 std::optional<QString> QueryTranslator::unicodeLike(int &i, int leftEnd, int to)
@@ -931,9 +939,12 @@ std::optional<QString> QueryTranslator::unicodeTextOperand(int &i, int leftEnd, 
     if (!unicode || (!textItem(i, leftEnd) && !classifiedText(i, leftEnd)))
         return std::nullopt;
     const LabelledCollation own = expressionCollation(i, leftEnd);
-    if (own.label == CollationLabel::None || !(own.collation.isEmpty() || sameCollation(own.collation, QStringLiteral("KV_CI"))))
+    const bool accents = sameCollation(own.collation, QStringLiteral("KV_CI_AI"));
+    if (own.label == CollationLabel::None ||
+        !(own.collation.isEmpty() || sameCollation(own.collation, QStringLiteral("KV_CI")) || accents))
         return std::nullopt;
-    const QString sql = u'(' + emitRange(i, leftEnd, false, nullptr) + QStringLiteral(") COLLATE KV_CI_W");
+    const QString sql = u'(' + emitRange(i, leftEnd, false, nullptr) +
+                        (accents ? QStringLiteral(") COLLATE KV_CI_AI_W") : QStringLiteral(") COLLATE KV_CI_W"));
     i = leftEnd;
     return sql;
 }
