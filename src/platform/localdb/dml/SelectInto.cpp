@@ -283,7 +283,8 @@ void BatchExecutor::runSelectInto(const Statement &s, int into, BatchResult &res
         auto select = m_context.db().prepare(query.sql);
         translator.bindTo(select);
         // A row read for its types would take a sequence's value that no row of the table keeps.
-        const bool hasRow = !query.sql.contains(QLatin1String("kv_sequence_next(")) && select.step();
+        const bool hasRow = !query.sql.contains(QLatin1String("kv_sequence_next(")) &&
+                            !query.sql.contains(QLatin1String("kv_sequence_ordered(")) && select.step();
         for (int c = 0; c < select.columnCount(); ++c) {
             ColumnDef def;
             def.name = query.hasStar ? select.columnName(c) : query.columnNames.value(c);

@@ -4,6 +4,7 @@
 // SQL Server combines them (a window may refine one defined after it, and add a partition).
 
 #include "platform/localdb/query/QueryTranslator.h"
+#include "platform/localdb/query/QueryWindow.h"
 
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/types/ExactNumerics.h"
@@ -11,20 +12,6 @@
 #include <QSet>
 
 namespace localdb {
-
-// An OVER clause or a named window: the token ranges of its parts, -1 for a part not given.
-struct QueryTranslator::Window
-{
-    QString base; // the named window it refines, "" for none
-    int baseToken = -1;
-    int partitionFrom = -1; // the expressions after PARTITION BY
-    int partitionTo = -1;
-    int orderFrom = -1; // the items after ORDER BY
-    int orderTo = -1;
-    int frameFrom = -1; // ROWS or RANGE and its bounds
-    int frameTo = -1;
-    bool named = false; // parts came from the WINDOW clause
-};
 
 namespace {
 
