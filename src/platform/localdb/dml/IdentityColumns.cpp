@@ -414,6 +414,22 @@ void heldSequenceNext(sqlite3_context *ctx, sqlite3_value **argv)
         sqlite3_result_null(ctx);
 }
 
+// The range of the sequence functions' arguments 1 to 5 (start, increment, minimum, maximum, cycle).
+SequenceRange rangeArguments(sqlite3_value **argv)
+{
+    return {sqlite3_value_int64(argv[1]), sqlite3_value_int64(argv[2]), sqlite3_value_int64(argv[3]),
+            sqlite3_value_int64(argv[4]), sqlite3_value_int(argv[5]) != 0};
+}
+
+// 11728 for the sequence named by argument 6, whose range is spent.
+void resultSpent(sqlite3_context *ctx, sqlite3_value **argv)
+{
+    resultError(ctx, Messages::error(11728, 16, 0,
+                                     QStringLiteral("The sequence object '%1' has reached its minimum or maximum value. "
+                                                    "Restart the sequence object to allow new values to be generated.")
+                                         .arg(textArgument(argv[6]))));
+}
+
 // kv_sequence_next(key, start, increment, minimum, maximum, cycle, name, group, place): NEXT VALUE
 // FOR a sequence, the value the other references of the row in group read; 11728 once a range
 // without CYCLE is spent.
@@ -430,17 +446,11 @@ void sequenceNext(sqlite3_context *ctx, int, sqlite3_value **argv)
             sqlite3_result_int64(ctx, *value);
             return;
         }
-        const SequenceRange range{sqlite3_value_int64(argv[1]), sqlite3_value_int64(argv[2]),
-                                  sqlite3_value_int64(argv[3]), sqlite3_value_int64(argv[4]),
-                                  sqlite3_value_int(argv[5]) != 0};
+        const SequenceRange range = rangeArguments(argv);
         const auto value = Counters::instance().nextInRange(databaseFile(sqlite3_context_db_handle(ctx)),
                                                             textArgument(argv[0]), range);
         if (!value) {
-            resultError(ctx, Messages::error(11728, 16, 0,
-                                             QStringLiteral("The sequence object '%1' has reached its minimum or "
-                                                            "maximum value. Restart the sequence object to allow new "
-                                                            "values to be generated.")
-                                                 .arg(textArgument(argv[6]))));
+            resultSpent(ctx, argv);
             return;
         }
         RowValues::instance().taken(group, place, *value);
@@ -508,9 +518,7 @@ void sequenceOrdered(sqlite3_context *ctx, int, sqlite3_value **argv)
         }
         const qint64 n = sqlite3_value_int64(argv[8]);
         const qint64 count = sqlite3_value_int64(argv[9]);
-        const SequenceRange range{sqlite3_value_int64(argv[1]), sqlite3_value_int64(argv[2]),
-                                  sqlite3_value_int64(argv[3]), sqlite3_value_int64(argv[4]),
-                                  sqlite3_value_int(argv[5]) != 0};
+        const SequenceRange range = rangeArguments(argv);
         const QString database = databaseFile(sqlite3_context_db_handle(ctx));
         const QString key = textArgument(argv[0]);
         const auto value = n < 1 || n > count || count > std::numeric_limits<int>::max()
@@ -519,11 +527,7 @@ void sequenceOrdered(sqlite3_context *ctx, int, sqlite3_value **argv)
                                      return Counters::instance().valuesInRange(database, key, range, int(c));
                                  });
         if (!value) {
-            resultError(ctx, Messages::error(11728, 16, 0,
-                                             QStringLiteral("The sequence object '%1' has reached its minimum or "
-                                                            "maximum value. Restart the sequence object to allow new "
-                                                            "values to be generated.")
-                                                 .arg(textArgument(argv[6]))));
+            resultSpent(ctx, argv);
             return;
         }
         sqlite3_result_int64(ctx, *value);
