@@ -134,7 +134,8 @@ QueryTranslator::Window QueryTranslator::readWindow(int open, int close) const
 
 QHash<QString, QueryTranslator::Window> QueryTranslator::namedWindows(int at) const
 {
-    // The SELECT of the query the OVER clause at belongs to ...
+    // The SELECT of the query the OVER clause at belongs to (out of the parentheses of the
+    // expressions around the call, CAST( or ISNULL(, up to a subquery's) ...
     int start = 0;
     int depth = 0;
     for (int k = at - 1; k >= 0; --k) {
@@ -142,11 +143,11 @@ QHash<QString, QueryTranslator::Window> QueryTranslator::namedWindows(int at) co
         if (t.isOperator(")")) {
             ++depth;
         } else if (t.isOperator("(")) {
-            if (depth == 0) {
+            if (depth == 0 && k + 1 < at && m_tokens[k + 1].isWord("SELECT")) {
                 start = k + 1;
                 break;
             }
-            --depth;
+            depth = qMax(depth - 1, 0);
         } else if (depth == 0 && t.isWord("SELECT")) {
             start = k;
             break;
