@@ -616,6 +616,19 @@ const QueryCase kWindowCases[] = {
       "row 43664,775,4,14,8,8,1,4",
       "row 43664,777,2,14,8,8,1,4",
       "row 43664,778,1,14,8,8,1,4"}},
+    {"SUM, AVG and LAG of decimals and money over a named window keep their types' scales",
+     "CREATE TABLE #p (id int, dept char(1), amt decimal(9,2), pay money)\n"
+     "INSERT #p VALUES (1, 'a', 100.5, 1), (2, 'a', 90, 2.5), (3, 'b', 7, 3)\n"
+     "SELECT id, SUM(amt) OVER w AS s, AVG(amt) OVER w AS a, LAG(amt) OVER w AS l, SUM(pay) OVER w * 2 AS p FROM #p\n"
+     "WINDOW w AS (PARTITION BY dept ORDER BY id) ORDER BY id",
+     {"(3 rows)", "cols id,s,a,l,p", "row 1,100.50,100.500000,NULL,2.0000", "row 2,190.50,95.250000,100.50,7.0000",
+      "row 3,7.00,7.000000,NULL,6.0000"}},
+    {"a named window used inside CAST, ISNULL and parentheses is the query's own",
+     "CREATE TABLE #q (id int, dept char(1), amt decimal(9,2))\n"
+     "INSERT #q VALUES (1, 'a', 100.5), (2, 'a', 90), (3, 'b', 7)\n"
+     "SELECT id, CAST(PERCENT_RANK() OVER w AS decimal(4,3)) AS pr, ISNULL(LAG(amt) OVER w, 0) AS l, (SUM(amt) OVER w) "
+     "AS s FROM #q\nWINDOW w AS (PARTITION BY dept ORDER BY amt) ORDER BY id",
+     {"(3 rows)", "cols id,pr,l,s", "row 1,1.000,90.00,190.50", "row 2,0.000,0.00,90.00", "row 3,0.000,0.00,7.00"}},
     {"running aggregates: a window ordered, refined in OVER, and framed by rows",
      "SELECT SalesOrderID AS OrderNumber, ProductID, OrderQty AS Qty, SUM(OrderQty) OVER win AS Total,\n"
      "COUNT(OrderQty) OVER(win ROWS BETWEEN UNBOUNDED PRECEDING AND 1 FOLLOWING) AS Count\n"

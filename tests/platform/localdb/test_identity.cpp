@@ -317,6 +317,18 @@ const QueryCase kCases[] = {
      {}, 11723, 3,
      "NEXT VALUE FOR function cannot be used directly in a statement that contains an ORDER BY clause unless the "
      "OVER clause is specified."},
+    {"NEXT VALUE FOR ... OVER (ORDER BY ...) hands the rows the values in that order, a cycle starting over",
+     "CREATE SEQUENCE S START WITH 100 INCREMENT BY 5\nCREATE SEQUENCE C AS tinyint START WITH 1 MINVALUE 1 MAXVALUE 2 "
+     "CYCLE\nCREATE TABLE K (k int)\nINSERT K VALUES (1), (2), (3)\n"
+     "SELECT NEXT VALUE FOR S OVER (ORDER BY k DESC) AS v, k FROM K ORDER BY k\n"
+     "SELECT NEXT VALUE FOR C OVER (ORDER BY k) AS c, k FROM K ORDER BY k\nSELECT NEXT VALUE FOR S AS after",
+     {"(3 rows)", "cols v,k", "row 110,1", "row 105,2", "row 100,3", "cols c,k", "row 1,1", "row 2,2", "row 1,3",
+      "cols after", "row 115"}},
+    {"NEXT VALUE FOR ... OVER beside another reference to the sequence is refused by name",
+     "CREATE SEQUENCE S START WITH 1\nSELECT NEXT VALUE FOR S OVER (ORDER BY (SELECT 1)) AS a, NEXT VALUE FOR S AS b",
+     {}, 40517, 2,
+     "Keyword or statement option 'NEXT VALUE FOR ... OVER other than with ORDER BY alone, in a select list, as the "
+     "sequence's only reference' is not supported in this version of SQL Server."},
     {"NEXT VALUE FOR in a WHERE clause is refused by name",
      "CREATE SEQUENCE S START WITH 1\nCREATE TABLE K (k int)\nDELETE K WHERE k = NEXT VALUE FOR S", {}, 40517, 3,
      "Keyword or statement option 'NEXT VALUE FOR in the WHERE clause' is not supported in this version of SQL "

@@ -174,6 +174,17 @@ const QueryCase kConversionCases[] = {
      "INSERT #g VALUES ('not a guid')",
      {"(1 rows)", "cols v,g", "row 6F9619FF-8B86-D011-B42D-00C04FC964FF,6F9619FF-8B86-D011-B42D-00C04FC964FE"}, 8169, 5,
      "Conversion failed when converting from a character string to uniqueidentifier."},
+    {"a uniqueidentifier parameter reads a text argument as CAST does, 8114 naming the text's type for one that is none",
+     "EXEC('CREATE PROCEDURE ShowGuid @g uniqueidentifier AS SELECT @g AS g')\n"
+     "EXEC ShowGuid '{6f9619ff-8b86-d011-b42d-00c04fc964ff}'\nEXEC ShowGuid N'not-a-guid'",
+     {"cols g", "row 6F9619FF-8B86-D011-B42D-00C04FC964FF"}, 8114, 0,
+     "Error converting data type nvarchar to uniqueidentifier.", "ShowGuid"},
+    {"a text fetched into a uniqueidentifier variable is read as one",
+     "CREATE TABLE #k (s varchar(40))\nINSERT #k VALUES ('6f9619ff-8b86-d011-b42d-00c04fc964ff'), ('bad')\n"
+     "DECLARE @g uniqueidentifier\nDECLARE k CURSOR LOCAL FOR SELECT s FROM #k\nOPEN k\nFETCH k INTO @g\n"
+     "SELECT @g AS g\nFETCH k INTO @g",
+     {"(2 rows)", "cols g", "row 6F9619FF-8B86-D011-B42D-00C04FC964FF"}, 8169, 8,
+     "Conversion failed when converting from a character string to uniqueidentifier."},
     {"a sign alone is an integer's 0",
      "SELECT CAST('+' AS int) AS a, CAST('-' AS bigint) AS b, CONVERT(smallint, N'-') AS c\nDECLARE @i int = '+'\n"
      "SELECT @i AS d",

@@ -355,6 +355,14 @@ const TriggerCase kTriggerCases[] = {
       "OBJECTPROPERTY(OBJECT_ID('Items'), 'TableHasInsertTrigger') AS ti, OBJECTPROPERTY(OBJECT_ID('Items'), "
       "'TableHasDeleteTrigger') AS td, OBJECTPROPERTY(OBJECT_ID('trItemsWrite'), 'HasInsertTrigger') AS tr",
       {"cols i,u,d,ti,td,tr", "row 1,1,0,1,0,NULL"}}},
+    {{"CREATE TRIGGER trItemsAfter ON Items AFTER DELETE AS\nPRINT 'gone'", "CREATE VIEW vItems AS SELECT id, name FROM Items",
+      "CREATE TRIGGER trItemsInstead ON vItems INSTEAD OF INSERT AS\nPRINT 'no'"},
+     {"OBJECTPROPERTY tells whether a table or view has AFTER or INSTEAD OF triggers; for a trigger it is NULL",
+      "SELECT OBJECTPROPERTY(OBJECT_ID('Items'), 'HasAfterTrigger') AS ta, OBJECTPROPERTY(OBJECT_ID('Items'), "
+      "'HasInsteadOfTrigger') AS ti, OBJECTPROPERTY(OBJECT_ID('vItems'), 'HasAfterTrigger') AS va, "
+      "OBJECTPROPERTY(OBJECT_ID('vItems'), 'HasInsteadOfTrigger') AS vi, OBJECTPROPERTY(OBJECT_ID('trItemsAfter'), "
+      "'HasAfterTrigger') AS tr",
+      {"cols ta,ti,va,vi,tr", "row 1,0,0,1,NULL"}}},
     {{"CREATE TRIGGER trItemsTrunc ON Items AFTER DELETE AS\nPRINT 'fired'"},
      {"TRUNCATE TABLE fires no trigger", "TRUNCATE TABLE Items\nDELETE FROM Items", {"msg 0/0: fired", "(0 rows)"}}},
     {{kSeed,

@@ -191,6 +191,27 @@ bool triggerEventProperty(sqlite3_context *ctx, ExecutionContext &context, qint6
     return false;
 }
 
+// OBJECTPROPERTY's HasAfterTrigger and HasInsteadOfTrigger (of a table or view): whether a trigger
+// of that kind is on the object, disabled ones too; NULL for another kind of object. False when the
+// property is neither, the result left unset.
+bool triggerKindProperty(sqlite3_context *ctx, ExecutionContext &context, qint64 id, const char *xtype,
+                         const char *property)
+{
+    const bool insteadOf = sqlite3_stricmp(property, "HasInsteadOfTrigger") == 0;
+    if (!insteadOf && sqlite3_stricmp(property, "HasAfterTrigger") != 0)
+        return false;
+    if (std::strcmp(xtype, "U") != 0 && std::strcmp(xtype, "V") != 0) {
+        sqlite3_result_null(ctx);
+        return true;
+    }
+    auto q = context.db().cached(QStringLiteral("SELECT 1 FROM sysobjects o WHERE o.parent_obj = ? AND TRIM(o.xtype) = "
+                                                "'TR' AND kv_module_option(o.id, 'INSTEAD OF') = ? LIMIT 1"));
+    q.bind(1, id);
+    q.bind(2, insteadOf ? 1 : 0);
+    sqlite3_result_int(ctx, q.step() ? 1 : 0);
+    return true;
+}
+
 // OBJECTPROPERTY(id, property): 1 or 0 for the properties the system asks, NULL for an unknown id
 // or property. It runs once per row of the catalogue queries, so it stays on SQLite's own API.
 void objectProperty(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -228,7 +249,8 @@ void objectProperty(sqlite3_context *ctx, int, sqlite3_value **argv)
         return;
     }
     try {
-        if (triggerEventProperty(ctx, context, id, xtype, property))
+        if (triggerEventProperty(ctx, context, id, xtype, property) ||
+            triggerKindProperty(ctx, context, id, xtype, property))
             return;
     } catch (const std::exception &e) {
         sqlite3_result_error(ctx, e.what(), -1);

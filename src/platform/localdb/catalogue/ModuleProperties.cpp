@@ -77,7 +77,7 @@ bool isUnansweredObjectProperty(const char *property)
         "CnstIsNotRepl", "CnstIsNotTrusted", "CnstIsUpdateCascade", "ExecIsFirstDeleteTrigger",
         "ExecIsFirstInsertTrigger", "ExecIsFirstUpdateTrigger", "ExecIsLastDeleteTrigger", "ExecIsLastInsertTrigger",
         "ExecIsLastUpdateTrigger", "ExecIsStartup", "ExecIsTriggerNotForRepl", "ExecIsWithNativeCompilation",
-        "HasAfterTrigger", "HasDeleteTrigger", "HasInsertTrigger", "HasInsteadOfTrigger", "HasUpdateTrigger",
+        "HasDeleteTrigger", "HasInsertTrigger", "HasUpdateTrigger",
         "IsAnsiNullsOn", "IsDefault", "IsDeterministic", "IsExtendedProc", "IsIndexed", "IsIndexable",
         "IsQuotedIdentOn", "IsQueue", "IsReplProc", "IsRule", "IsSystemVerified", "SchemaId", "TableDeleteTrigger",
         "TableDeleteTriggerCount", "TableFullTextMergeStatus", "TableFullTextBackgroundUpdateIndexOn",

@@ -15,7 +15,7 @@ class ExecutionContext;
 std::optional<int> moduleProperty(ExecutionContext &context, qint64 id, const char *xtype, const char *property);
 
 // Whether property (without regard to case) is one the server documents for OBJECTPROPERTY that
-// this server does not answer (IsDeterministic, TableHasClustIndex, HasAfterTrigger ...): answering
+// this server does not answer (IsDeterministic, TableHasClustIndex, TableInsertTriggerCount ...): answering
 // NULL, as for a name that is no property, would be a wrong value.
 bool isUnansweredObjectProperty(const char *property);
 

@@ -160,27 +160,45 @@ public:
     // range is spent and does not cycle.
     std::optional<qint64> nextInRange(const QString &database, const QString &key, const SequenceRange &range)
     {
+        const auto values = valuesInRange(database, key, range, 1);
+        return values ? std::optional<qint64>(values->first()) : std::nullopt;
+    }
+
+    // The sequence's next count values in one transaction of the counter file; nullopt when the
+    // range is spent before the last of them and does not cycle (the values before that are
+    // taken, as rows read one by one take them).
+    std::optional<QList<qint64>> valuesInRange(const QString &database, const QString &key, const SequenceRange &range,
+                                               int count)
+    {
         const QMutexLocker lock(&m_mutex);
         SqliteConnection &db = store(database);
         db.exec(QStringLiteral("BEGIN IMMEDIATE"));
         try {
-            const std::optional<qint64> last = stored(db, key);
-            qint64 value = range.start;
-            const bool past = last && (__builtin_add_overflow(*last, range.increment, &value) ||
-                                       value > range.maximum || value < range.minimum);
-            if (past && !range.cycle) {
+            std::optional<qint64> last = stored(db, key);
+            QList<qint64> values;
+            values.reserve(count);
+            bool spent = false;
+            while (values.size() < count && !spent) {
+                qint64 value = range.start;
+                const bool past = last && (__builtin_add_overflow(*last, range.increment, &value) ||
+                                           value > range.maximum || value < range.minimum);
+                spent = past && !range.cycle;
+                if (past)
+                    value = range.increment > 0 ? range.minimum : range.maximum;
+                if (!spent)
+                    values << (last = value).value();
+            }
+            if (values.isEmpty()) {
                 db.exec(QStringLiteral("ROLLBACK"));
                 return std::nullopt;
             }
-            if (past)
-                value = range.increment > 0 ? range.minimum : range.maximum;
             db.cached(QStringLiteral("INSERT INTO counters (key, last) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET "
                                      "last = excluded.last"))
                 .bind(1, key)
-                .bind(2, value)
+                .bind(2, *last)
                 .run();
             db.exec(QStringLiteral("COMMIT"));
-            return value;
+            return spent ? std::nullopt : std::optional<QList<qint64>>(values);
         } catch (...) {
             db.exec(QStringLiteral("ROLLBACK"));
             throw;
@@ -396,6 +414,22 @@ void heldSequenceNext(sqlite3_context *ctx, sqlite3_value **argv)
         sqlite3_result_null(ctx);
 }
 
+// The range of the sequence functions' arguments 1 to 5 (start, increment, minimum, maximum, cycle).
+SequenceRange rangeArguments(sqlite3_value **argv)
+{
+    return {sqlite3_value_int64(argv[1]), sqlite3_value_int64(argv[2]), sqlite3_value_int64(argv[3]),
+            sqlite3_value_int64(argv[4]), sqlite3_value_int(argv[5]) != 0};
+}
+
+// 11728 for the sequence named by argument 6, whose range is spent.
+void resultSpent(sqlite3_context *ctx, sqlite3_value **argv)
+{
+    resultError(ctx, Messages::error(11728, 16, 0,
+                                     QStringLiteral("The sequence object '%1' has reached its minimum or maximum value. "
+                                                    "Restart the sequence object to allow new values to be generated.")
+                                         .arg(textArgument(argv[6]))));
+}
+
 // kv_sequence_next(key, start, increment, minimum, maximum, cycle, name, group, place): NEXT VALUE
 // FOR a sequence, the value the other references of the row in group read; 11728 once a range
 // without CYCLE is spent.
@@ -412,20 +446,90 @@ void sequenceNext(sqlite3_context *ctx, int, sqlite3_value **argv)
             sqlite3_result_int64(ctx, *value);
             return;
         }
-        const SequenceRange range{sqlite3_value_int64(argv[1]), sqlite3_value_int64(argv[2]),
-                                  sqlite3_value_int64(argv[3]), sqlite3_value_int64(argv[4]),
-                                  sqlite3_value_int(argv[5]) != 0};
+        const SequenceRange range = rangeArguments(argv);
         const auto value = Counters::instance().nextInRange(databaseFile(sqlite3_context_db_handle(ctx)),
                                                             textArgument(argv[0]), range);
         if (!value) {
-            resultError(ctx, Messages::error(11728, 16, 0,
-                                             QStringLiteral("The sequence object '%1' has reached its minimum or "
-                                                            "maximum value. Restart the sequence object to allow new "
-                                                            "values to be generated.")
-                                                 .arg(textArgument(argv[6]))));
+            resultSpent(ctx, argv);
             return;
         }
         RowValues::instance().taken(group, place, *value);
+        sqlite3_result_int64(ctx, *value);
+    } catch (const std::exception &e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+// The values NEXT VALUE FOR ... OVER (ORDER BY ...) hands the rows of one statement
+// (NextValueFor.cpp): taken all at once, the row numbered n in the clause's order reading the n-th.
+// A row number read a second time begins the next run of the statement.
+class OrderedValues
+{
+public:
+    static OrderedValues &instance()
+    {
+        static OrderedValues values;
+        return values;
+    }
+
+    // The value of row n (from 1) of count, taking count new values through take where a run begins.
+    template<typename Take>
+    std::optional<qint64> value(const QString &group, qint64 n, qint64 count, Take take)
+    {
+        const QMutexLocker lock(&m_mutex);
+        Run &run = m_runs[group];
+        if (run.values.size() != count || run.read.value(n - 1, true)) {
+            if (!m_order.contains(group)) {
+                m_order.append(group);
+                if (m_order.size() > kGroupsKept)
+                    m_runs.remove(m_order.takeFirst());
+            }
+            const std::optional<QList<qint64>> values = take(count);
+            if (!values)
+                return std::nullopt;
+            run.values = *values;
+            run.read = QList<bool>(count, false);
+        }
+        run.read[n - 1] = true;
+        return run.values[n - 1];
+    }
+
+private:
+    static constexpr int kGroupsKept = 64;
+    struct Run
+    {
+        QList<qint64> values;
+        QList<bool> read;
+    };
+    QMutex m_mutex;
+    QHash<QString, Run> m_runs;
+    QStringList m_order;
+};
+
+// kv_sequence_ordered(key, start, increment, minimum, maximum, cycle, name, group, n, count): NEXT
+// VALUE FOR a sequence OVER an ORDER BY, for the row n of count in that order; 11728 when the
+// range without CYCLE cannot give them all.
+void sequenceOrdered(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    try {
+        if (t_held) {
+            heldSequenceNext(ctx, argv);
+            return;
+        }
+        const qint64 n = sqlite3_value_int64(argv[8]);
+        const qint64 count = sqlite3_value_int64(argv[9]);
+        const SequenceRange range = rangeArguments(argv);
+        const QString database = databaseFile(sqlite3_context_db_handle(ctx));
+        const QString key = textArgument(argv[0]);
+        const auto value = n < 1 || n > count || count > std::numeric_limits<int>::max()
+                               ? std::nullopt
+                               : OrderedValues::instance().value(textArgument(argv[7]), n, count, [&](qint64 c) {
+                                     return Counters::instance().valuesInRange(database, key, range, int(c));
+                                 });
+        if (!value) {
+            resultSpent(ctx, argv);
+            return;
+        }
         sqlite3_result_int64(ctx, *value);
     } catch (const std::exception &e) {
         sqlite3_result_error(ctx, e.what(), -1);
@@ -565,6 +669,7 @@ void registerIdentityFunctions(ExecutionContext &context)
         {"kv_identity_next", 3, identityNext, Determinism::Volatile},
         {"kv_identity_next", 4, identityNext, Determinism::Volatile},
         {"kv_sequence_next", 9, sequenceNext, Determinism::Volatile},
+        {"kv_sequence_ordered", 10, sequenceOrdered, Determinism::Volatile},
         {"kv_sequence_last", 1, sequenceLast, Determinism::Volatile},
     };
     registerScalarFunctions(context.db().handle(), functions, &context);

@@ -283,7 +283,8 @@ void BatchExecutor::runSelectInto(const Statement &s, int into, BatchResult &res
         auto select = m_context.db().prepare(query.sql);
         translator.bindTo(select);
         // A row read for its types would take a sequence's value that no row of the table keeps.
-        const bool hasRow = !query.sql.contains(QLatin1String("kv_sequence_next(")) && select.step();
+        const bool hasRow = !query.sql.contains(QLatin1String("kv_sequence_next(")) &&
+                            !query.sql.contains(QLatin1String("kv_sequence_ordered(")) && select.step();
         // Over UNION, EXCEPT or INTERSECT a column takes the type all the queries' items fit in
         // (the longest text, the number of highest precedence), not the first query's.
         const bool compound = m_tree.children(s.node, tsql::NodeKind::QueryBlock).size() > 1;

@@ -242,14 +242,17 @@ void ParameterBinding::assignArgument(Variables &parameters, const ColumnDef &pa
     try {
         parameters.assign(parameter.name, argumentValue(arg, parameter.type), arg.line);
     } catch (const ServerError &e) {
-        // A text no date type takes is 8114 too, naming the parameter's type.
+        // A text no date type or uniqueidentifier takes is 8114 too, naming the parameter's type.
         const int number = e.message().number;
         const QString dateType = storedDateType(parameter.type).section(u'(', 0, 0);
+        const QString textType = arg.type ? QString::fromLatin1(arg.type->type->name)
+                                          : QLatin1String(arg.unicode ? "nvarchar" : "varchar");
         if ((number == 241 || number == 242) && !dateType.isEmpty() && isCharacter(arg))
             raise(Messages::error(8114, 16, arg.line,
-                                  QStringLiteral("Error converting data type %1 to %2.")
-                                      .arg(arg.type ? QLatin1String(arg.type->type->name) : QLatin1String("varchar"),
-                                           dateType)));
+                                  QStringLiteral("Error converting data type %1 to %2.").arg(textType, dateType)));
+        if (number == 8169 && isCharacter(arg))
+            raise(Messages::error(8114, 16, arg.line,
+                                  QStringLiteral("Error converting data type %1 to uniqueidentifier.").arg(textType)));
         static const QRegularExpression failed(
             QStringLiteral("^Conversion failed when converting the (\\S+) value '.*' to data type (\\S+)\\.$"),
             QRegularExpression::DotMatchesEverythingOption);

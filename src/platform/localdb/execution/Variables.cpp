@@ -4,6 +4,7 @@
 #include "platform/localdb/builtins/DateBuiltins.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/query/QueryRowLimits.h"
+#include "platform/localdb/types/ConversionChart.h"
 #include "platform/localdb/types/DateStorage.h"
 #include "platform/localdb/types/ExactNumerics.h"
 #include "platform/localdb/types/SqlTypes.h"
@@ -328,6 +329,22 @@ QVariant xmlValue(const QVariant &value, int line)
 
 } // namespace
 
+namespace {
+
+// A text for a uniqueidentifier variable: read as CAST reads it (braces allowed, upper case), 8169
+// for one that is none. Another value has passed the conversion chart already.
+QVariant guidValue(const QVariant &value, int line)
+{
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    if (const std::optional<QString> guid = guidFromText(value.toString()))
+        return QVariant(*guid);
+    raise(Messages::error(8169, 16, line,
+                          QStringLiteral("Conversion failed when converting from a character string to uniqueidentifier.")));
+}
+
+} // namespace
+
 QVariant Variables::convert(const ResolvedType &type, const QVariant &value, int line)
 {
     if (value.isNull() || !value.isValid())
@@ -359,6 +376,8 @@ QVariant Variables::convert(const ResolvedType &type, const QVariant &value, int
     case ColumnType::DateTime:
     case ColumnType::SmallDateTime:
         return dateTimeValue(type, value, line);
+    case ColumnType::UniqueIdentifier:
+        return guidValue(value, line);
     default:
         break;
     }

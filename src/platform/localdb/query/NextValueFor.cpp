@@ -2,10 +2,12 @@
 // value (kv_sequence_next, IdentityColumns.h), which no rollback gives back. Every reference of a
 // statement to one sequence gives a row the same value: the references of a row form a group,
 // each one its place in it, and the counter moves on when a place is read a second time, that is
-// at the next row. The rows of a VALUES list are rows of their own. The OVER (ORDER BY ...) form,
-// which numbers the rows in an order, is refused (40517).
+// at the next row. The rows of a VALUES list are rows of their own. The OVER (ORDER BY ...) form
+// numbers the statement's rows in that order (kv_sequence_ordered); it must be the statement's
+// only reference to the sequence here, and other forms of OVER are refused (40517).
 
 #include "platform/localdb/query/QueryTranslator.h"
+#include "platform/localdb/query/QueryWindow.h"
 
 #include "platform/localdb/catalogue/Catalogue.h"
 #include "platform/localdb/ddl/Sequences.h"
@@ -77,9 +79,33 @@ std::optional<QString> QueryTranslator::nextValueFor(int &i, int to)
                                 : std::nullopt;
     if (!definition)
         raise(Messages::invalidObjectName(name.line, parts.join(u'.')));
-    if (k < to && m_tokens[k].isWord("OVER"))
-        raise(Messages::notSupported(m_tokens[k].line, QStringLiteral("NEXT VALUE FOR ... OVER")));
+    const SequenceRange &r = definition->range;
+    const QString arguments = QStringLiteral("'%1', %2, %3, %4, %5, %6, %7")
+                                  .arg(definition->key)
+                                  .arg(r.start)
+                                  .arg(r.increment)
+                                  .arg(r.minimum)
+                                  .arg(r.maximum)
+                                  .arg(r.cycle ? 1 : 0)
+                                  .arg(parameter(object->name));
     auto group = m_sequenceUses.find(object->id);
+    const bool ordered = k < to && m_tokens[k].isWord("OVER");
+    if (ordered || (group != m_sequenceUses.end() && group->name.isEmpty())) {
+        // OVER (ORDER BY ...): the rows take the sequence's values in that order, all of the
+        // statement's at once; the statement's only reference to the sequence.
+        const int over = ordered ? k : group->first;
+        int end = k + 1;
+        const Window w = ordered ? callWindow(i, end, to) : Window{};
+        if (!ordered || group != m_sequenceUses.end() || !m_windowsAllowed || w.partitionFrom >= 0 ||
+            w.frameFrom >= 0 || w.orderFrom < 0)
+            raise(Messages::notSupported(m_tokens[over].line,
+                                         QStringLiteral("NEXT VALUE FOR ... OVER other than with ORDER BY alone, in "
+                                                        "a select list, as the sequence's only reference")));
+        m_sequenceUses.insert(object->id, SequenceGroup{QString(), k, 0});
+        i = end;
+        return QStringLiteral("kv_sequence_ordered(%1, '%2', ROW_NUMBER() OVER (ORDER BY %3), COUNT(*) OVER ())")
+            .arg(arguments, newGroupName(), windowOrderSql(w));
+    }
     if (group == m_sequenceUses.end() ||
         (inValuesRow(m_tokens, i) && inValuesRow(m_tokens, group->first) && rowBetween(m_tokens, group->first, i)))
         group = m_sequenceUses.insert(object->id, SequenceGroup{newGroupName(), i, 0});
@@ -87,16 +113,7 @@ std::optional<QString> QueryTranslator::nextValueFor(int &i, int to)
         raise(Messages::notSupported(name.line, QStringLiteral("NEXT VALUE FOR one sequence more than 32 times in a row")));
     const int place = group->references++;
     i = k;
-    const SequenceRange &r = definition->range;
-    return QStringLiteral("kv_sequence_next('%1', %2, %3, %4, %5, %6, %7, '%8', %9)")
-        .arg(definition->key)
-        .arg(r.start)
-        .arg(r.increment)
-        .arg(r.minimum)
-        .arg(r.maximum)
-        .arg(r.cycle ? 1 : 0)
-        .arg(parameter(object->name), group->name)
-        .arg(place);
+    return QStringLiteral("kv_sequence_next(%1, '%2', %3)").arg(arguments, group->name).arg(place);
 }
 
 std::optional<ResolvedType> QueryTranslator::sequenceValueType(int from, int to)

@@ -4,6 +4,7 @@
 // SQL Server combines them (a window may refine one defined after it, and add a partition).
 
 #include "platform/localdb/query/QueryTranslator.h"
+#include "platform/localdb/query/QueryWindow.h"
 
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/types/ExactNumerics.h"
@@ -11,20 +12,6 @@
 #include <QSet>
 
 namespace localdb {
-
-// An OVER clause or a named window: the token ranges of its parts, -1 for a part not given.
-struct QueryTranslator::Window
-{
-    QString base; // the named window it refines, "" for none
-    int baseToken = -1;
-    int partitionFrom = -1; // the expressions after PARTITION BY
-    int partitionTo = -1;
-    int orderFrom = -1; // the items after ORDER BY
-    int orderTo = -1;
-    int frameFrom = -1; // ROWS or RANGE and its bounds
-    int frameTo = -1;
-    bool named = false; // parts came from the WINDOW clause
-};
 
 namespace {
 
@@ -147,7 +134,8 @@ QueryTranslator::Window QueryTranslator::readWindow(int open, int close) const
 
 QHash<QString, QueryTranslator::Window> QueryTranslator::namedWindows(int at) const
 {
-    // The SELECT of the query the OVER clause at belongs to ...
+    // The SELECT of the query the OVER clause at belongs to (out of the parentheses of the
+    // expressions around the call, CAST( or ISNULL(, up to a subquery's) ...
     int start = 0;
     int depth = 0;
     for (int k = at - 1; k >= 0; --k) {
@@ -155,11 +143,11 @@ QHash<QString, QueryTranslator::Window> QueryTranslator::namedWindows(int at) co
         if (t.isOperator(")")) {
             ++depth;
         } else if (t.isOperator("(")) {
-            if (depth == 0) {
+            if (depth == 0 && k + 1 < at && m_tokens[k + 1].isWord("SELECT")) {
                 start = k + 1;
                 break;
             }
-            --depth;
+            depth = qMax(depth - 1, 0);
         } else if (depth == 0 && t.isWord("SELECT")) {
             start = k;
             break;

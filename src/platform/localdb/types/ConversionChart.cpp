@@ -18,6 +18,8 @@
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/query/QueryTranslator.h"
 
+#include <QRegularExpression>
+
 #include <string_view>
 
 namespace localdb {
@@ -149,6 +151,17 @@ QString QueryTranslator::guidText(const QString &sql, const ResolvedType &type, 
         .arg(fixed ? 1 : 0)
         .arg(toNull ? QStringLiteral("NULL") : parameter(refused.text))
         .arg(refused.number);
+}
+
+std::optional<QString> guidFromText(const QString &text)
+{
+    static const QRegularExpression guid(
+        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    const bool braced = text.size() >= 38 && text.startsWith(u'{') && text.at(37) == u'}';
+    const QString digits = braced ? text.mid(1, 36) : text.left(36);
+    if (!guid.match(digits).hasMatch())
+        return std::nullopt;
+    return digits.toUpper();
 }
 
 } // namespace localdb

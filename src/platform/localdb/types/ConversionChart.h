@@ -2,6 +2,8 @@
 
 #include "platform/localdb/types/SqlTypes.h"
 
+#include <QString>
+
 #include <optional>
 
 namespace localdb {
@@ -15,5 +17,10 @@ void refuseGuidWithNumber(const std::optional<ResolvedType> &a, const std::optio
 // would convert between types the chart keeps apart; 257 where they convert only by CAST or CONVERT
 // (a datetime or smalldatetime into a number, a text into a binary value). line: the value's.
 void refuseAssignment(const SqlType &source, const QString &sourceName, const SqlType &target, int line);
+
+// A text read as a uniqueidentifier, in the server's upper-case form: 36 characters of the
+// 8-4-4-4-12 pattern, optionally between braces; what follows them is dropped. Nothing for a text
+// that is no uniqueidentifier (8169 where it is converted).
+std::optional<QString> guidFromText(const QString &text);
 
 } // namespace localdb

@@ -438,8 +438,10 @@ std::optional<ResolvedType> QueryTranslator::windowAggregateType(int from, int t
         to - from < 5 || !m_tokens[from + 1].isOperator("("))
         return std::nullopt;
     const int close = closingParenthesis(from + 1, to);
-    if (close + 2 >= to || !m_tokens[close + 1].isWord("OVER") || !m_tokens[close + 2].isOperator("(") ||
-        closingParenthesis(close + 2, to) != to - 1)
+    // OVER (...), or OVER a window the WINDOW clause names.
+    const bool named = close + 3 == to && m_tokens[close + 2].isNamePart();
+    if (close + 2 >= to || !m_tokens[close + 1].isWord("OVER") ||
+        !(named || (m_tokens[close + 2].isOperator("(") && closingParenthesis(close + 2, to) == to - 1)))
         return std::nullopt;
     if (fixed)
         return SqlTypes::resolve(*SqlTypes::find(QString::fromLatin1(fixed)), {});

@@ -402,6 +402,8 @@ int QueryTranslator::plainOperandEnd(int k, int to) const
         const bool aggregate = windowed.contains(t.text.toUpper());
         if (aggregate && k + 1 < to && m_tokens[k].isWord("OVER") && m_tokens[k + 1].isOperator("("))
             return closingParenthesis(k + 1, to) + 1;
+        if (aggregate && k + 1 < to && m_tokens[k].isWord("OVER") && m_tokens[k + 1].isNamePart())
+            return k + 2; // OVER a window the WINDOW clause names
         if (const int ordered = stringAggOrderEnd(m_tokens, k0, k, to); ordered > 0)
             return ordered;
         if (k < to && (m_tokens[k].isWord("OVER") || m_tokens[k].isWord("WITHIN")))

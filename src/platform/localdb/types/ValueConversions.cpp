@@ -20,10 +20,10 @@
 #include "platform/localdb/builtins/Builtins.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/query/QueryRowLimits.h"
+#include "platform/localdb/types/ConversionChart.h"
 #include "platform/localdb/types/ValueFormats.h"
 
 #include <QByteArrayView>
-#include <QRegularExpression>
 #include <optional>
 #include <cmath>
 #include <cstdio>
@@ -158,14 +158,10 @@ void castGuid(sqlite3_context *ctx, int, sqlite3_value **argv)
         resultError(ctx, Messages::notSupported(0, QStringLiteral("CAST of a number or binary value to uniqueidentifier")));
         return;
     }
-    static const QRegularExpression guid(
-        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
                                            sqlite3_value_bytes(argv[0]));
-    const bool braced = text.size() >= 38 && text.startsWith(u'{') && text.at(37) == u'}';
-    const QString digits = braced ? text.mid(1, 36) : text.left(36);
-    if (guid.match(digits).hasMatch()) {
-        resultValue(ctx, digits.toUpper());
+    if (const std::optional<QString> guid = guidFromText(text)) {
+        resultValue(ctx, *guid);
         return;
     }
     if (sqlite3_value_int(argv[1]) != 0) {
