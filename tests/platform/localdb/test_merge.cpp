@@ -95,6 +95,13 @@ const QueryCase kMergeCases[] = {
      8672,
      1,
      kMatchedTwice},
+    {"a target row matched twice ends only the MERGE, which changes no row",
+     "MERGE Target AS t\nUSING (VALUES (1, 'x'), (2, 'y'), (2, 'z')) AS s (id, name) ON t.id = s.id\nWHEN MATCHED "
+     "THEN UPDATE SET name = s.name;\nSELECT id, name FROM Target ORDER BY id",
+     {"cols id,name", "row 1,a", "row 2,b", "row 3,c"},
+     8672,
+     1,
+     kMatchedTwice},
     {"a source column list shorter than its rows",
      "MERGE Target AS t\nUSING (VALUES (1, 'x')) AS s (id) ON t.id = s.id\nWHEN MATCHED THEN DELETE;",
      {},
