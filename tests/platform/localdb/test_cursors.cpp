@@ -142,6 +142,11 @@ const QueryCase kCursorCases[] = {
      16929,
      4,
      "The cursor is READ ONLY."},
+    {"FETCH INTO converts as an assignment does: a decimal's whole part, money rounded, a text cut",
+     "CREATE TABLE P (d decimal(9,3), m money, n varchar(20))\nINSERT INTO P VALUES (-2.745, 2.5, 'pen')\n"
+     "DECLARE @d int, @m int, @n nvarchar(2), @s varchar(10)\nDECLARE c CURSOR LOCAL FOR SELECT d, m, n, d FROM P\n"
+     "OPEN c\nFETCH NEXT FROM c INTO @d, @m, @n, @s\nDEALLOCATE c\nSELECT @d AS d, @m AS m, @n AS n, @s AS s",
+     {"(1 rows)", "cols d,m,n,s", "row -2,3,pe,-2.745"}},
     {"the INTO list must match the columns",
      "DECLARE @a int\nDECLARE c CURSOR FOR SELECT id, name FROM Items\nOPEN c\nFETCH NEXT FROM c INTO @a\nPRINT "
      "'goes on'\nDEALLOCATE c",

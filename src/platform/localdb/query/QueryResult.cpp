@@ -131,6 +131,24 @@ void deliver(const RowSink &sink, const QList<Column> &columns, QList<QVariantLi
 
 } // namespace
 
+QVariant assignedValue(ColumnType from, const QVariant &value, ColumnType to)
+{
+    const bool integer =
+        to == ColumnType::Int || to == ColumnType::BigInt || to == ColumnType::SmallInt || to == ColumnType::TinyInt;
+    if (!integer || value.typeId() != QMetaType::QString)
+        return value;
+    const QString text = value.toString().trimmed();
+    if (from == ColumnType::Decimal) {
+        const QString whole = text.section(u'.', 0, 0);
+        return whole.isEmpty() || whole == QLatin1String("-") ? QVariant(qint64(0)) : QVariant(whole);
+    }
+    if (from == ColumnType::Money) {
+        if (const std::optional<ExactDecimal> rounded = exact::parse(text, 0))
+            return exact::toVariant(*rounded);
+    }
+    return value;
+}
+
 void flushResultSets(BatchResult &result, const RowSink &sink)
 {
     if (!sink)
