@@ -962,7 +962,8 @@ void BatchExecutor::runSelect(const Statement &s, BatchResult &result)
             const Variable *target = m_variables->find(query.targets[c]);
             m_variables->assign(query.targets[c],
                                 target && target->type.type
-                                    ? assignedValue(rows.columns.value(c).type, row[c], target->type.type->column)
+                                    ? assignedValue(rows.columns.value(c).type, row[c], target->type.type->column,
+                                                    m_tokens[s.first].line)
                                     : row[c],
                                 m_tokens[s.first].line);
         }

@@ -409,7 +409,7 @@ void BatchExecutor::runFetch(const Statement &s, BatchResult &result)
                 const ColumnType from = cursor->rows.columns.value(c).type;
                 m_variables->assign(targets[c],
                                     target && target->type.type
-                                        ? assignedValue(from, rows[at][c], target->type.type->column)
+                                        ? assignedValue(from, rows[at][c], target->type.type->column, line)
                                         : rows[at][c],
                                     line);
             }

@@ -10,6 +10,7 @@
 #include "platform/localdb/query/QueryTranslator.h"
 #include "platform/localdb/sqlite/SqliteStatement.h"
 #include "platform/localdb/types/SqlTypes.h"
+#include "platform/localdb/types/ValueFormats.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -131,8 +132,36 @@ void deliver(const RowSink &sink, const QList<Column> &columns, QList<QVariantLi
 
 } // namespace
 
-QVariant assignedValue(ColumnType from, const QVariant &value, ColumnType to)
+namespace {
+
+// A value of a result column of type from as CAST to a text writes it. (A DateTime column may be
+// a date, datetime2 or time too, each written otherwise: its value is left as it is.)
+QVariant textOfColumnValue(ColumnType from, const QVariant &value)
 {
+    switch (from) {
+    case ColumnType::Money:
+        return exact::shown(value, 2);
+    case ColumnType::Float:
+    case ColumnType::Real:
+        return value.typeId() == QMetaType::QString ? value : QVariant(ValueFormats::floatText(value.toDouble()));
+    default:
+        return value;
+    }
+}
+
+} // namespace
+
+QVariant assignedValue(ColumnType from, const QVariant &value, ColumnType to, int line)
+{
+    if (value.isNull())
+        return value;
+    if (value.typeId() == QMetaType::Bool)
+        return QVariant(qint64(value.toBool() ? 1 : 0));
+    // A datetime's text (style 0) differs from a datetime2's, which this column type does not tell.
+    if (SqlTypes::isText(to) && value.typeId() == QMetaType::QDateTime)
+        raise(Messages::notSupported(line, QStringLiteral("FETCH of a datetime column into a text variable")));
+    if (SqlTypes::isText(to))
+        return textOfColumnValue(from, value);
     const bool integer =
         to == ColumnType::Int || to == ColumnType::BigInt || to == ColumnType::SmallInt || to == ColumnType::TinyInt;
     if (!integer || value.typeId() != QMetaType::QString)

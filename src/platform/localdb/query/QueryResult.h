@@ -28,7 +28,8 @@ void flushResultSets(BatchResult &result, const RowSink &sink);
 
 // A value of a result column of type `from` as a variable of type `to` receives it (SELECT @v =
 // column, FETCH ... INTO): into an integer a decimal's text keeps its whole part and money's is
-// rounded to a whole; any other value is passed on as it is, for the variable to convert.
-QVariant assignedValue(ColumnType from, const QVariant &value, ColumnType to);
+// rounded to a whole; into a text money, float and bit are written as CAST writes them; any other
+// value is passed on as it is, for the variable to convert.
+QVariant assignedValue(ColumnType from, const QVariant &value, ColumnType to, int line);
 
 } // namespace localdb
