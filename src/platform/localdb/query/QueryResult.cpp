@@ -7,10 +7,10 @@
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/types/ExactNumerics.h"
 
+#include "platform/localdb/execution/Variables.h"
 #include "platform/localdb/query/QueryTranslator.h"
 #include "platform/localdb/sqlite/SqliteStatement.h"
 #include "platform/localdb/types/SqlTypes.h"
-#include "platform/localdb/types/ValueFormats.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -138,15 +138,12 @@ namespace {
 // a date, datetime2 or time too, each written otherwise: its value is left as it is.)
 QVariant textOfColumnValue(ColumnType from, const QVariant &value)
 {
-    switch (from) {
-    case ColumnType::Money:
-        return exact::shown(value, 2);
-    case ColumnType::Float:
-    case ColumnType::Real:
-        return value.typeId() == QMetaType::QString ? value : QVariant(ValueFormats::floatText(value.toDouble()));
-    default:
-        return value;
-    }
+    const char *name = from == ColumnType::Money   ? "money"
+                       : from == ColumnType::Float ? "float"
+                       : from == ColumnType::Real  ? "real"
+                                                   : nullptr;
+    const SqlType *type = name ? SqlTypes::find(QLatin1String(name)) : nullptr;
+    return type ? Variables::asText(SqlTypes::resolve(*type, {}), value) : value;
 }
 
 } // namespace
