@@ -130,6 +130,11 @@ const QueryCase kCases[] = {
      "SELECT OBJECTPROPERTY(OBJECT_ID('CK_Item_qty'), 'CnstIsNotTrusted') AS ck_nt, "
      "OBJECTPROPERTY(OBJECT_ID('CK_Item_qty'), 'CnstIsDisabled') AS ck_d",
      {"cols fk_nt,fk_d,ck_nt,ck_d", "row 1,0,1,1", "cols ck_nt,ck_d", "row 0,0"}},
+    {"OBJECTPROPERTY tells a foreign key's cascading actions",
+     "ALTER TABLE Emp WITH NOCHECK ADD CONSTRAINT FK_Emp_Dept FOREIGN KEY (dept) REFERENCES Dept ON DELETE CASCADE\n"
+     "SELECT OBJECTPROPERTY(OBJECT_ID('FK_Emp_Dept'), 'CnstIsDeleteCascade') AS del, "
+     "OBJECTPROPERTYEX(OBJECT_ID('FK_Emp_Dept'), 'CnstIsUpdateCascade') AS upd",
+     {"cols del,upd", "row 1,0"}},
     {"a ROLLBACK undoes NOCHECK CONSTRAINT",
      "BEGIN TRAN\nALTER TABLE Item NOCHECK CONSTRAINT CK_Item_qty\nROLLBACK\nINSERT INTO Item VALUES (1, -1)",
      {"msg 3621/0: The statement has been terminated."},

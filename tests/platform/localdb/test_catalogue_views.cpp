@@ -465,6 +465,21 @@ const QueryCase kCatalogueViewCases[] = {
      {"cols name,index_id,type_desc,is_unique", "row PK_Orders,1,CLUSTERED,1", "row UQ_Orders_code,2,NONCLUSTERED,1",
       "row IX_Orders_amount,3,NONCLUSTERED,0", "cols c,key_ordinal,is_descending_key,is_included_column",
       "row amount,1,1,0", "row id,2,0,0", "row note,0,0,1"}},
+    {"a unique index lists its included columns after its key, a renamed one under its new name",
+     "CREATE UNIQUE INDEX UX_Orders_amount ON dbo.Orders (amount DESC) INCLUDE (note, code)\n"
+     "EXEC sp_rename 'dbo.Orders.note', 'remark', 'COLUMN'\n"
+     "SELECT COL_NAME(object_id, column_id) AS c, index_column_id, key_ordinal, is_descending_key, is_included_column "
+     "FROM sys.index_columns WHERE object_id = OBJECT_ID('Orders') AND index_id = 3 ORDER BY index_column_id",
+     {"msg 15477/10: Caution: Changing any part of an object name could break scripts and stored procedures.",
+      "cols c,index_column_id,key_ordinal,is_descending_key,is_included_column", "row amount,1,1,1,0",
+      "row remark,2,0,0,1", "row code,3,0,0,1"}},
+    {"a column a unique index includes cannot be dropped",
+     "CREATE UNIQUE INDEX UX_Orders_amount ON dbo.Orders (amount) INCLUDE (note)\n"
+     "ALTER TABLE dbo.Orders DROP COLUMN note",
+     {"msg 4922/16: ALTER TABLE DROP COLUMN note failed because one or more objects access this column."},
+     5074,
+     2,
+     "The index 'UX_Orders_amount' is dependent on column 'note'."},
     {"a filtered index is listed with its filter in the server's form, an index without one with none",
      "CREATE INDEX IX_Orders_open ON Orders (amount) INCLUDE (note) WHERE amount > 0 AND code IS NOT NULL WITH "
      "(ONLINE = OFF)\nCREATE UNIQUE NONCLUSTERED INDEX UX_Orders_amount ON Orders (amount) WHERE (code <> N'x')\n"

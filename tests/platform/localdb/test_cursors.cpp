@@ -142,6 +142,24 @@ const QueryCase kCursorCases[] = {
      16929,
      4,
      "The cursor is READ ONLY."},
+    {"FETCH INTO converts as an assignment does: a decimal's whole part, money rounded, a text cut",
+     "CREATE TABLE P (d decimal(9,3), m money, n varchar(20))\nINSERT INTO P VALUES (-2.745, 2.5, 'pen')\n"
+     "DECLARE @d int, @m int, @n nvarchar(2), @s varchar(10)\nDECLARE c CURSOR LOCAL FOR SELECT d, m, n, d FROM P\n"
+     "OPEN c\nFETCH NEXT FROM c INTO @d, @m, @n, @s\nDEALLOCATE c\nSELECT @d AS d, @m AS m, @n AS n, @s AS s",
+     {"(1 rows)", "cols d,m,n,s", "row -2,3,pe,-2.745"}},
+    {"FETCH INTO a text variable writes money with two decimals and a bit as 1",
+     "CREATE TABLE P (m money, b bit)\nINSERT INTO P VALUES (1234.5, 1)\nDECLARE @m varchar(10), @b varchar(5)\n"
+     "DECLARE c CURSOR LOCAL FOR SELECT m, b FROM P\nOPEN c\nFETCH NEXT FROM c INTO @m, @b\nDEALLOCATE c\n"
+     "SELECT @m AS m, @b AS b",
+     {"(1 rows)", "cols m,b", "row 1234.50,1"}},
+    {"FETCH of a datetime column into a text variable is refused by name",
+     "CREATE TABLE P (at datetime)\nINSERT INTO P VALUES ('2024-03-05T10:20:30')\nDECLARE @a varchar(30)\n"
+     "DECLARE c CURSOR LOCAL FOR SELECT at FROM P\nOPEN c\nFETCH NEXT FROM c INTO @a",
+     {"(1 rows)"},
+     40517,
+     6,
+     "Keyword or statement option 'FETCH of a datetime column into a text variable' is not supported in this "
+     "version of SQL Server."},
     {"the INTO list must match the columns",
      "DECLARE @a int\nDECLARE c CURSOR FOR SELECT id, name FROM Items\nOPEN c\nFETCH NEXT FROM c INTO @a\nPRINT "
      "'goes on'\nDEALLOCATE c",

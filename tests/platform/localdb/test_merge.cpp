@@ -95,6 +95,18 @@ const QueryCase kMergeCases[] = {
      8672,
      1,
      kMatchedTwice},
+    {"a target row matched twice ends only the MERGE, which changes no row",
+     "MERGE Target AS t\nUSING (VALUES (1, 'x'), (2, 'y'), (2, 'z')) AS s (id, name) ON t.id = s.id\nWHEN MATCHED "
+     "THEN UPDATE SET name = s.name;\nSELECT id, name FROM Target ORDER BY id",
+     {"cols id,name", "row 1,a", "row 2,b", "row 3,c"},
+     8672,
+     1,
+     kMatchedTwice},
+    {"OUTPUT INTO a table and a second OUTPUT that sends the same rows",
+     "CREATE TABLE Log (act nvarchar(10), id int)\nMERGE Target AS t USING Src AS s ON t.id = s.id\nWHEN MATCHED "
+     "THEN UPDATE SET name = s.name\nOUTPUT $action, inserted.id INTO Log (act, id)\nOUTPUT $action AS a, "
+     "inserted.name;\nSELECT act, id FROM Log ORDER BY id",
+     {"cols a,name", "row UPDATE,B", "row UPDATE,C", "cols act,id", "row UPDATE,2", "row UPDATE,3"}},
     {"a source column list shorter than its rows",
      "MERGE Target AS t\nUSING (VALUES (1, 'x')) AS s (id) ON t.id = s.id\nWHEN MATCHED THEN DELETE;",
      {},

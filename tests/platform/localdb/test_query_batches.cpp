@@ -320,6 +320,15 @@ const QueryCase kQueryCases[] = {
      "UPDATE Orders SET total = 20 OUTPUT deleted.total AS old, inserted.total AS new\n"
      "DELETE FROM Orders OUTPUT deleted.customer",
      {"cols customer", "row Ann", "cols old,new", "row 10.0000,20.0000", "cols customer", "row Ann"}},
+    {"SELECT @v = column into an integer keeps a decimal's whole part and rounds money",
+     "CREATE TABLE P (d decimal(5,2), m money)\nINSERT INTO P VALUES (7.99, 7.5)\nDECLARE @d int, @m bigint\n"
+     "SELECT @d = d, @m = m FROM P\nSELECT @d AS d, @m AS m",
+     {"(1 rows)", "cols d,m", "row 7,8"}},
+    {"an OUTPUT INTO clause followed by a second OUTPUT both see the changed rows",
+     "SET NOCOUNT ON\nDECLARE @log TABLE (n nvarchar(40))\nINSERT INTO Orders (customer, total) OUTPUT "
+     "inserted.customer INTO @log OUTPUT inserted.total VALUES (N'Ann', 10)\nUPDATE Orders SET total = 20 OUTPUT "
+     "deleted.total INTO @log (n) OUTPUT deleted.total AS old, inserted.total AS new\nSELECT n FROM @log",
+     {"cols total", "row 10.0000", "cols old,new", "row 10.0000,20.0000", "cols n", "row Ann", "row 10.00"}},
     {"DEFAULT in a VALUES row or an UPDATE's SET is the column's default, NULL for a column without one",
      "SET NOCOUNT ON\nCREATE TABLE Defs (id int IDENTITY, c int DEFAULT 7, d varchar(5) NULL, s varchar(10) CONSTRAINT "
      "DF_s DEFAULT ('x'))\nINSERT INTO Defs VALUES (DEFAULT, DEFAULT, DEFAULT), (1, 'a', 'b')\nINSERT INTO Defs (s, c) "

@@ -147,12 +147,29 @@ std::optional<int> tableHasProperty(ExecutionContext &context, qint64 id, const 
     return result;
 }
 
+// OBJECTPROPERTY's CnstIsDeleteCascade and CnstIsUpdateCascade of a FOREIGN KEY: whether it was
+// made with ON DELETE / ON UPDATE CASCADE. nullopt for another property or object, or a key made
+// before its actions were recorded, which stays unanswered.
+std::optional<int> cascadeProperty(ExecutionContext &context, qint64 id, const char *xtype, const char *property)
+{
+    const bool onDelete = sqlite3_stricmp(property, "CnstIsDeleteCascade") == 0;
+    if ((!onDelete && sqlite3_stricmp(property, "CnstIsUpdateCascade") != 0) || std::strcmp(xtype, "F") != 0)
+        return std::nullopt;
+    const auto action = ConstraintStates(context.db())
+                            .recordedAction(id, onDelete ? ReferentialEvent::Delete : ReferentialEvent::Update);
+    if (!action)
+        return std::nullopt;
+    return *action == ReferentialAction::Cascade ? 1 : 0;
+}
+
 // OBJECTPROPERTY's CnstIsDisabled and CnstIsNotTrusted of a CHECK or FOREIGN KEY constraint (xtype C
-// or F): what ALTER TABLE NOCHECK and WITH NOCHECK left it. nullopt for another property or object,
-// which stays unanswered.
+// or F): what ALTER TABLE NOCHECK and WITH NOCHECK left it; the cascade properties of a foreign
+// key. nullopt for another property or object, which stays unanswered.
 std::optional<int> constraintStateProperty(ExecutionContext &context, qint64 id, const char *xtype,
                                            const char *property)
 {
+    if (const auto cascade = cascadeProperty(context, id, xtype, property))
+        return cascade;
     const bool disabled = sqlite3_stricmp(property, "CnstIsDisabled") == 0;
     if (!disabled && sqlite3_stricmp(property, "CnstIsNotTrusted") != 0)
         return std::nullopt;
@@ -338,7 +355,8 @@ void objectPropertyEx(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         QStringLiteral("execisinsteadoftrigger"), QStringLiteral("execisquotedidenton"),
         QStringLiteral("execisansinullson"),     QStringLiteral("isschemabound"),
         QStringLiteral("isencrypted"),           QStringLiteral("cnstisdisabled"),
-        QStringLiteral("cnstisnottrusted")};
+        QStringLiteral("cnstisnottrusted"),      QStringLiteral("cnstisdeletecascade"),
+        QStringLiteral("cnstisupdatecascade")};
     const auto *property = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
     if (property && !objectTypeProperty(property) && !answered.contains(QString::fromUtf8(property).toLower())) {
         resultError(ctx, Messages::notSupported(

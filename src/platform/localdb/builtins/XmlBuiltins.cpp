@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <memory>
 
 namespace localdb {
@@ -148,6 +149,23 @@ void xmlCount(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     });
 }
 
+// kv_xml_sum(xml, path, externals ...): the values of the nodes the path selects added as
+// doubles (0 for none), as a number's text; a value that is no number is refused by name.
+void xmlSum(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    withSelection(ctx, argc, argv, [ctx](const XmlContext &, const QList<XmlNodeRef> &nodes) {
+        double sum = 0;
+        for (const XmlNodeRef &n : nodes) {
+            bool number = false;
+            sum += n.stringValue().trimmed().toDouble(&number);
+            if (!number)
+                raise(Messages::notSupported(0, QStringLiteral("XQuery sum() of a value that is no number")));
+        }
+        const bool whole = sum == std::trunc(sum) && std::abs(sum) < 9007199254740992.0;
+        resultValue(ctx, whole ? QString::number(qint64(sum)) : QString::number(sum, 'g', 17));
+    });
+}
+
 // kv_xml_exist(xml, path, externals ...): 1 where the path selects a node, else 0.
 void xmlExist(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
@@ -195,8 +213,8 @@ void registerXmlBuiltins(sqlite3 *db)
 {
     static const ScalarFunction functions[] = {
         {"kv_xml_check", 1, xmlCheck},  {"kv_xml_value", -1, xmlValue}, {"kv_xml_exist", -1, xmlExist},
-        {"kv_xml_count", -1, xmlCount},
-        {"kv_xml_query", -1, xmlQuery}, {"kv_xml_nodes", -1, xmlNodes},
+        {"kv_xml_count", -1, xmlCount}, {"kv_xml_sum", -1, xmlSum},     {"kv_xml_query", -1, xmlQuery},
+        {"kv_xml_nodes", -1, xmlNodes},
     };
     registerScalarFunctions(db, functions);
 }

@@ -92,12 +92,14 @@ struct XmlPath::Expression
     std::vector<XmlPathStep> steps;
 };
 
+constexpr int kLastPosition = -1;
+
 struct XmlPathPredicate
 {
     enum class Kind { Position, Exists, Compare };
     enum class Literal { String, Number, External };
     Kind kind = Kind::Position;
-    int position = 0;
+    int position = 0; // from 1; kLastPosition for [last()]
     std::shared_ptr<XmlPath::Expression> operand;
     QString op;
     Literal literal = Literal::String;
@@ -257,6 +259,12 @@ private:
             if (!whole || p.position < 1)
                 refuse(QStringLiteral("XQuery position [%1]").arg(peek().text));
             m_at += 2;
+            return p;
+        }
+        if (peek().kind == PathToken::Kind::Name && peek().text == u"last" && isSymbol("(", 1) && isSymbol(")", 2) &&
+            isSymbol("]", 3)) {
+            p.position = kLastPosition;
+            m_at += 4;
             return p;
         }
         p.operand = expression();
@@ -452,8 +460,10 @@ private:
 
     QList<XmlNodeRef> filtered(const QList<XmlNodeRef> &nodes, const Predicate &p) const
     {
-        if (p.kind == Predicate::Kind::Position)
-            return p.position <= nodes.size() ? QList<XmlNodeRef>{nodes[p.position - 1]} : QList<XmlNodeRef>{};
+        if (p.kind == Predicate::Kind::Position) {
+            const qsizetype at = p.position == kLastPosition ? nodes.size() - 1 : p.position - 1;
+            return at >= 0 && at < nodes.size() ? QList<XmlNodeRef>{nodes[at]} : QList<XmlNodeRef>{};
+        }
         QList<XmlNodeRef> out;
         for (const XmlNodeRef &n : nodes) {
             const QList<XmlNodeRef> found = select(*p.operand, {n});

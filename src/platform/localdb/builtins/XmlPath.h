@@ -20,7 +20,7 @@ struct XmlNodeRef
 };
 
 // The path language of the xml methods, a subset of XQuery: absolute and relative location paths
-// with / and //, names and *, @name and @*, text(), node(), . and ..; predicates [n], a
+// with / and //, names and *, @name and @*, text(), node(), . and ..; predicates [n], [last()], a
 // comparison of a relative path with a literal, sql:variable("@v") or sql:column("c") (= != < <=
 // > >=), or a relative path alone; (path)[n] followed by more steps. Anything else (functions,
 // FLWOR, variables, axes, namespaces) is refused with 40517 naming it.

@@ -34,13 +34,23 @@ const char *const kSplit = R"SQL(WITH RECURSIVE kc(id, ord, col, rest, ref, refr
 const char *const kColumnId = "(SELECT c.colid FROM %1.syscolumns c WHERE c.id = %T AND c.name = %N COLLATE NOCASE)";
 
 // A table's index numbers as sys.indexes gives them (%XI: indexIdSql of row k). An index keeps
-// a role per column in ref (D descending, I included); included columns have no key_ordinal.
-const char *const kIndexColumns = R"SQL(%W SELECT k.table_id AS object_id, %XI AS index_id,
+// a role per column in ref (D descending, I included); included columns have no key_ordinal. A
+// unique index keeps only its key in columns: its included ones follow the key's roles as "I" +
+// name (ui splits them out).
+const char *const kIndexColumns = R"SQL(%W, ui(id, ord, item, rest) AS (
+ SELECT k.id, 1, substr(k.ref_columns || char(9), 1, instr(k.ref_columns || char(9), char(9)) - 1),
+  substr(k.ref_columns || char(9), instr(k.ref_columns || char(9), char(9)) + 1)
+ FROM %K k WHERE TRIM(k.kind) = 'UX' AND k.ref_columns <> ''
+ UNION ALL SELECT id, ord + 1, substr(rest, 1, instr(rest, char(9)) - 1), substr(rest, instr(rest, char(9)) + 1)
+ FROM ui WHERE rest <> '')
+ SELECT k.table_id AS object_id, %XI AS index_id,
  kc.ord AS index_column_id, %CK AS column_id,
  CASE WHEN kc.ref = 'I' THEN 0 ELSE kc.ord END AS key_ordinal, 0 AS partition_ordinal,
  CASE WHEN kc.ref = 'D' THEN 1 ELSE 0 END AS is_descending_key,
  CASE WHEN kc.ref = 'I' THEN 1 ELSE 0 END AS is_included_column
- FROM kc JOIN %K k ON k.id = kc.id WHERE TRIM(k.kind) IN ('PK', 'UQ', 'UX', 'IX'))SQL";
+ FROM kc JOIN %K k ON k.id = kc.id WHERE TRIM(k.kind) IN ('PK', 'UQ', 'UX', 'IX')
+ UNION ALL SELECT k.table_id, %XI, ui.ord, %CI, 0, 0, 0, 1
+ FROM ui JOIN %K k ON k.id = ui.id WHERE length(ui.item) > 1)SQL";
 
 const char *const kForeignKeyColumns = R"SQL(%W SELECT k.id AS constraint_object_id,
  kc.ord AS constraint_column_id, k.table_id AS parent_object_id, %CK AS parent_column_id,
@@ -99,12 +109,16 @@ QString filled(const char *sql, const QString &schema, const QString &constraint
     const QString refColumn = QString::fromLatin1(kColumnId)
                                   .replace(QLatin1String("%T"), QStringLiteral("k.ref_table"))
                                   .replace(QLatin1String("%N"), QStringLiteral("kc.ref"));
+    const QString includedColumn = QString::fromLatin1(kColumnId)
+                                       .replace(QLatin1String("%T"), QStringLiteral("k.table_id"))
+                                       .replace(QLatin1String("%N"), QStringLiteral("substr(ui.item, 2)"));
     return QString::fromLatin1(sql)
         .replace(QLatin1String("%XI"), indexIdSql(QStringLiteral("k"), QStringLiteral("%K"), QStringLiteral("r")))
         .replace(QLatin1String("%U"), owners)
         .replace(QLatin1String("%W"), QString::fromLatin1(kSplit))
         .replace(QLatin1String("%CK"), keyColumn)
         .replace(QLatin1String("%CR"), refColumn)
+        .replace(QLatin1String("%CI"), includedColumn)
         .replace(QLatin1String("%K"), constraints)
         .replace(QLatin1String("%2"), catalog)
         .replace(QLatin1String("%1"), schema);

@@ -72,15 +72,20 @@ void ConstraintCatalogue::rename(qint64 id, const QString &name)
 
 void ConstraintCatalogue::renameColumn(qint64 tableId, const QString &from, const QString &to)
 {
-    auto renamed = [&](const QStringList &columns) {
+    // prefix: "I" for a unique index's roles, which name its included columns so.
+    auto renamed = [&](const QStringList &columns, const QString &prefix = QString()) {
         QStringList out;
         for (const QString &c : columns)
-            out << (c.compare(from, Qt::CaseInsensitive) == 0 ? to : c);
+            out << (c.compare(prefix + from, Qt::CaseInsensitive) == 0 ? prefix + to : c);
         return out.join(kSeparator);
     };
     for (const StoredConstraint &c : ofTable(tableId)) {
-        auto q = m_db.prepare(QStringLiteral("UPDATE kovra_constraints SET columns = ?1 WHERE id = ?2"));
-        q.bind(1, renamed(c.columns)).bind(2, c.id);
+        auto q =
+            m_db.prepare(QStringLiteral("UPDATE kovra_constraints SET columns = ?1, ref_columns = ?2 WHERE id = ?3"));
+        q.bind(1, renamed(c.columns))
+            .bind(2, c.kind == QLatin1String("UX") ? renamed(c.referencedColumns, QStringLiteral("I"))
+                                                   : c.referencedColumns.join(kSeparator))
+            .bind(3, c.id);
         q.run();
     }
     for (const StoredConstraint &c : referencing(tableId)) {

@@ -502,7 +502,8 @@ qint64 ConstraintDdl::newIndexLayout(KeyLayout written, bool primary, bool clust
 }
 
 void ConstraintDdl::createUniqueIndex(const QString &name, const QStringList &columns, const QStringList &order,
-                                      int line, KeyLayout layout, const IndexFilter &filter)
+                                      int line, KeyLayout layout, const IndexFilter &filter,
+                                      const QStringList &included)
 {
     m_line = line;
     ConstraintCatalogue constraints(m_context.db());
@@ -510,6 +511,14 @@ void ConstraintDdl::createUniqueIndex(const QString &name, const QStringList &co
     QStringList declared;
     for (const QString &c : columns)
         declared << definition(c).name;
+    QStringList roles = order;
+    QStringList indexed = declared;
+    for (const QString &c : included) {
+        const QString column = definition(c).name;
+        refuseRepeatedIndexColumn(indexed, column, line);
+        indexed << column;
+        roles << u'I' + column;
+    }
     const qint64 id = m_context.catalogue().allocateId();
     try {
         for (const QString &sql : uniqueIndexSql(id, declared, filter.condition))
@@ -526,9 +535,19 @@ void ConstraintDdl::createUniqueIndex(const QString &name, const QStringList &co
                                   .arg(qualifiedName(m_table), name, duplicateKey(declared, filter.condition))));
     }
     constraints.add(StoredConstraint{id, m_table.id, QStringLiteral("UX"), name, declared,
-                                     newIndexLayout(layout, false, false, line), order});
+                                     newIndexLayout(layout, false, false, line), roles});
     if (filter.present())
         ConstraintStates(m_context.db()).recordFilter(id, filter.shown, filter.condition);
+}
+
+// 1909 when an index names a column twice (as a key or an included column).
+void ConstraintDdl::refuseRepeatedIndexColumn(const QStringList &named, const QString &column, int line)
+{
+    if (named.contains(column, Qt::CaseInsensitive))
+        raise(Messages::error(1909, 16, line,
+                              QStringLiteral("Cannot use duplicate column names in index. Column name '%1' listed "
+                                             "more than once.")
+                                  .arg(column)));
 }
 
 // 1913 when one of the table's indexes (a key's among them) has the name.
@@ -552,11 +571,7 @@ void ConstraintDdl::createIndex(const QString &name, const QList<IndexColumn> &c
                            newIndexLayout(layout, false, false, line), {}};
     for (const IndexColumn &c : columns) {
         const QString declared = definition(c.name).name;
-        if (index.columns.contains(declared, Qt::CaseInsensitive))
-            raise(Messages::error(1909, 16, line,
-                                  QStringLiteral("Cannot use duplicate column names in index. Column name '%1' listed "
-                                                 "more than once.")
-                                      .arg(declared)));
+        refuseRepeatedIndexColumn(index.columns, declared, line);
         index.columns << declared;
         index.referencedColumns << QString(QChar::fromLatin1(char(c.role)));
     }

@@ -41,8 +41,10 @@ public:
     // over the rows the filter takes. Throws 1913 for a name the table's indexes already have, 1505
     // when those rows hold a key twice.
     // order: "A" or "D" per column; layout as written (a second clustered index is refused).
+    // included: the INCLUDE columns, kept after the key's roles as "I" + name (1909 for a column
+    // named twice); the key alone is enforced.
     void createUniqueIndex(const QString &name, const QStringList &columns, const QStringList &order, int line,
-                           KeyLayout layout, const IndexFilter &filter = {});
+                           KeyLayout layout, const IndexFilter &filter = {}, const QStringList &included = {});
     // CREATE INDEX name ON table (columns) INCLUDE (columns) [WHERE filter], an index that is not
     // unique: checked (1913, 1911, 1909) and recorded for the catalogue views. Rows are read
     // without it.
@@ -97,6 +99,7 @@ private:
     QString checkColumn(const TableConstraint &c) const;
     QString qualifiedName(const ObjectInfo &table);
     void refuseTakenIndexName(const QString &name, int line);
+    static void refuseRepeatedIndexColumn(const QStringList &named, const QString &column, int line);
     // The layout (IndexLayout) of a new index of the table written with `written`: a primary key
     // without one is clustered unless the table has a clustered index or clusteredBeside (another
     // key of the statement is declared CLUSTERED). A second clustered index is refused by name.

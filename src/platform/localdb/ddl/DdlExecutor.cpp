@@ -1157,7 +1157,10 @@ void DdlExecutor::refuseReadColumn(const ObjectInfo &table, const QString &colum
         if (defaultsStay && c.kind == QLatin1String("D"))
             continue;
         const bool index = c.kind == QLatin1String("UX") || c.kind == QLatin1String("IX");
-        if (c.columns.contains(column, Qt::CaseInsensitive) ||
+        // A unique index keeps its included columns among its columns' roles ("I" + name).
+        const bool included =
+            c.kind == QLatin1String("UX") && c.referencedColumns.contains(u'I' + column, Qt::CaseInsensitive);
+        if (c.columns.contains(column, Qt::CaseInsensitive) || included ||
             (c.kind == QLatin1String("C") && c.columns.isEmpty() && checkReads(m_context.db(), c, column)))
             dependents << Messages::error(5074, 16, line,
                                           QStringLiteral("The %1 '%2' is dependent on column '%3'.")
@@ -1316,8 +1319,11 @@ void DdlExecutor::createIndex(const Statement &s, bool checkOnly)
     if (unique) {
         QStringList order;
         const QStringList key = keyColumns(p, i, &order);
+        QStringList included;
+        if (!p.atEnd(i) && p.at(i).isWord("INCLUDE"))
+            included = keyColumns(p, ++i);
         keys.createUniqueIndex(indexName.value(), key, order, indexName.line, layout,
-                               readIndexFilter(m_context, m_tokens, i, s.end, target));
+                               readIndexFilter(m_context, m_tokens, i, s.end, target), included);
     } else {
         const QList<IndexColumn> indexed = indexColumns(p, i);
         keys.createIndex(indexName.value(), indexed, indexName.line, layout,

@@ -346,6 +346,20 @@ int mergeOutputListEnd(const QList<Token> &tokens, int output, int end)
     return listEnd;
 }
 
+// A second OUTPUT clause after one with INTO (OUTPUT ... INTO t OUTPUT ...), which sends the rows
+// too: its OUTPUT word, else end.
+int mergeSecondOutput(const QList<Token> &tokens, int output, int end)
+{
+    int second = end;
+    topLevel(tokens, mergeOutputListEnd(tokens, output, end), end, [&](int t) {
+        if (!tokens[t].isWord("OUTPUT"))
+            return true;
+        second = t;
+        return false;
+    });
+    return second;
+}
+
 // The ON condition compares the target's columns with the source's as written: two columns of
 // different collations are 468 there, before any row is read. The source's copy keeps no declared
 // collation, so the condition is read here over the source as the statement names it; any other
@@ -390,11 +404,15 @@ bool BatchExecutor::runMerge(const Statement &s, BatchResult &result)
     qint64 changed = 0;
     for (int c = 0; c < plan.clauses.size(); ++c)
         changed += runMergeAction(plan, c, result);
+    const int second = plan.outputAt >= 0 ? mergeSecondOutput(m_tokens, plan.outputAt, plan.end) : plan.end;
     if (plan.outputAt >= 0)
-        runMergeOutput(s.first, plan.outputAt, plan.end, plan.sourceVariable, plan.sourceAlias, result);
+        runMergeOutput(s.first, plan.outputAt, second, plan.sourceVariable, plan.sourceAlias, result);
+    if (second < plan.end)
+        runMergeOutput(s.first, second, plan.end, plan.sourceVariable, plan.sourceAlias, result);
     tx.commit();
     // OUTPUT rows sent to the client carry the statement's count themselves.
-    if (plan.outputAt >= 0 && mergeOutputListEnd(m_tokens, plan.outputAt, plan.end) == plan.end)
+    const int lastOutput = second < plan.end ? second : plan.outputAt;
+    if (plan.outputAt >= 0 && mergeOutputListEnd(m_tokens, lastOutput, plan.end) == plan.end)
         m_context.rowCount = changed;
     else
         reportRowCount(changed, result);

@@ -100,11 +100,30 @@ int outputClauseEnd(const QList<Token> &tokens, int listEnd, int end)
 {
     int clauseEnd = listEnd;
     if (clauseEnd < end && tokens[clauseEnd].isWord("INTO")) {
-        for (++clauseEnd; clauseEnd < end && !(endsOutput(tokens[clauseEnd]) && !tokens[clauseEnd].isWord("INTO"));
+        for (++clauseEnd; clauseEnd < end && !(endsOutput(tokens[clauseEnd]) && !tokens[clauseEnd].isWord("INTO")) &&
+                          !tokens[clauseEnd].isWord("OUTPUT");
              ++clauseEnd) {
         }
     }
     return clauseEnd;
+}
+
+// A second OUTPUT clause, which may follow one with INTO to send the rows too: its OUTPUT word
+// (at) and the end of its list; at is -1 without one.
+struct SecondOutput
+{
+    int at = -1;
+    int listEnd = -1;
+};
+
+SecondOutput secondOutput(const QList<Token> &tokens, int listEnd, int clauseEnd, int end)
+{
+    if (listEnd == clauseEnd || clauseEnd >= end || !tokens[clauseEnd].isWord("OUTPUT"))
+        return {};
+    const SecondOutput second{clauseEnd, outputListEnd(tokens, clauseEnd, end)};
+    if (second.listEnd < end && tokens[second.listEnd].isWord("INTO"))
+        raise(Messages::syntaxNear(tokens[second.listEnd]));
+    return second;
 }
 
 // Whether the OUTPUT list [from, to) of the statement verb reads an UPDATE's old values
@@ -264,6 +283,8 @@ void BatchExecutor::runOutput(const Statement &s, int output, BatchResult &resul
     const Token &verb = m_tokens[s.first];
     const int listEnd = outputListEnd(m_tokens, output, s.end);
     const int clauseEnd = outputClauseEnd(m_tokens, listEnd, s.end);
+    const SecondOutput second = secondOutput(m_tokens, listEnd, clauseEnd, s.end);
+    const int outputEnd = second.at < 0 ? clauseEnd : second.listEnd;
     // OUTPUT INTO a table with triggers is refused before anything runs.
     if (listEnd + 1 < clauseEnd && m_tokens[listEnd].isWord("INTO") && !isVariable(m_tokens[listEnd + 1])) {
         int at = listEnd + 1;
@@ -274,7 +295,7 @@ void BatchExecutor::runOutput(const Statement &s, int output, BatchResult &resul
                                                  "enabled triggers.")
                                       .arg(writtenTableName(m_tokens, listEnd + 1, clauseEnd))));
     }
-    if (!(listEnd < clauseEnd && m_tokens[listEnd].isWord("INTO")) &&
+    if ((!(listEnd < clauseEnd && m_tokens[listEnd].isWord("INTO")) || second.at >= 0) &&
         targetHasTrigger(m_context, m_tokens, s.first, output, m_variables))
         raise(Messages::error(334, 16, verb.line,
                               QStringLiteral("The target table '%1' of the DML statement cannot have any enabled "
@@ -287,8 +308,12 @@ void BatchExecutor::runOutput(const Statement &s, int output, BatchResult &resul
     // The rows SQLite returns are the new ones of INSERT and UPDATE, the old ones of DELETE.
     const char *rowsName = verb.isWord("DELETE") ? "deleted" : "inserted";
     // An UPDATE's old values come from a copy made as its rows change (OutputOldValues.cpp).
-    const bool oldValues = readsOldValues(m_tokens, verb, output + 1, listEnd);
+    bool oldValues = readsOldValues(m_tokens, verb, output + 1, listEnd);
     refuseFromTableColumns(m_tokens, verb, output + 1, listEnd, s.end);
+    if (second.at >= 0) {
+        oldValues = readsOldValues(m_tokens, verb, second.at + 1, second.listEnd) || oldValues;
+        refuseFromTableColumns(m_tokens, verb, second.at + 1, second.listEnd, s.end);
+    }
 
     // A target of OUTPUT INTO that does not exist is 208 before any row changes, not after.
     if (listEnd < clauseEnd) {
@@ -311,7 +336,7 @@ void BatchExecutor::runOutput(const Statement &s, int output, BatchResult &resul
         returning.oldRowsTable = oldRows;
     BatchResult counts;
     try {
-        runReturning(s, output, clauseEnd, returning, counts);
+        runReturning(s, output, outputEnd, returning, counts);
     } catch (const ServerError &) {
         moveMessages(counts, result); // what it said before it failed (a trigger's RAISERROR) stays said
         throw;
@@ -329,11 +354,13 @@ void BatchExecutor::runOutput(const Statement &s, int output, BatchResult &resul
     // The rows OUTPUT INTO writes to a table without identity leave @@IDENTITY the statement's own.
     const QVariant identity = m_context.lastIdentity;
     runOutputSelect(outputSelect(m_tokens, output, listEnd, clauseEnd, rowsName, oldValues), result);
+    if (second.at >= 0)
+        runOutputSelect(outputSelect(m_tokens, second.at, second.listEnd, second.listEnd, rowsName, oldValues), result);
     if (m_context.lastIdentity.isNull())
         m_context.lastIdentity = identity;
     tx.commit();
     // Rows sent to the client end with the statement's count, as a query's do: no second one.
-    if (listEnd == clauseEnd && !counts.items.isEmpty())
+    if ((listEnd == clauseEnd || second.at >= 0) && !counts.items.isEmpty())
         counts.items.removeLast();
     result.items << counts.items;
     m_context.rowCount = returning.rows.size();

@@ -986,8 +986,15 @@ void BatchExecutor::runSelect(const Statement &s, BatchResult &result)
     // SELECT @v = ...: each row assigns in turn, so the last row's values stay.
     const ResultItem rows = readResultSet(statement, query.columnNames);
     for (const QVariantList &row : rows.rows) {
-        for (int c = 0; c < query.targets.size(); ++c)
-            m_variables->assign(query.targets[c], row[c], m_tokens[s.first].line);
+        for (int c = 0; c < query.targets.size(); ++c) {
+            const Variable *target = m_variables->find(query.targets[c]);
+            m_variables->assign(query.targets[c],
+                                target && target->type.type
+                                    ? assignedValue(rows.columns.value(c).type, row[c], target->type.type->column,
+                                                    m_tokens[s.first].line)
+                                    : row[c],
+                                m_tokens[s.first].line);
+        }
     }
     m_context.rowCount = rows.rows.size();
     warnOfEliminatedNulls(query.eliminatesNulls, m_tokens[s.first].line, result);

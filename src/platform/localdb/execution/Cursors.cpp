@@ -404,8 +404,15 @@ void BatchExecutor::runFetch(const Statement &s, BatchResult &result)
     m_context.rowCount = found ? 1 : 0;
     if (into < s.end) {
         if (found) {
-            for (int c = 0; c < targets.size(); ++c)
-                m_variables->assign(targets[c], rows[at][c], line);
+            for (int c = 0; c < targets.size(); ++c) {
+                const Variable *target = m_variables->find(targets[c]);
+                const ColumnType from = cursor->rows.columns.value(c).type;
+                m_variables->assign(targets[c],
+                                    target && target->type.type
+                                        ? assignedValue(from, rows[at][c], target->type.type->column, line)
+                                        : rows[at][c],
+                                    line);
+            }
         }
         return;
     }

@@ -28,6 +28,8 @@ bool endsOnlyTheStatement(int number)
     static const QSet<int> numbers = {266, 512, 515, 550, 8134, 8115, 220, 232, 544, 545, 547, 8101, 2601, 2627, 2628, 8152,
                                       2714, 3701, 3726, 4712, 2812, 201, 8143, 8144, 8145, 3902, 3903, 628, 3930, 3931, 6401,
                                       8107, 8102,
+                                      // a MERGE that changes one target row twice
+                                      8672,
                                       // a value missing for sp_executesql's parameter list, a text of its not
                                       // Unicode; cursors: exists, does not exist, not open, already open, ...,
                                       // read-only, on no row, column not FOR UPDATE

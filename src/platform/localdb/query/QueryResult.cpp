@@ -7,6 +7,7 @@
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/types/ExactNumerics.h"
 
+#include "platform/localdb/execution/Variables.h"
 #include "platform/localdb/query/QueryTranslator.h"
 #include "platform/localdb/sqlite/SqliteError.h"
 #include "platform/localdb/sqlite/SqliteStatement.h"
@@ -132,6 +133,49 @@ void deliver(const RowSink &sink, const QList<Column> &columns, QList<QVariantLi
 }
 
 } // namespace
+
+namespace {
+
+// A value of a result column of type from as CAST to a text writes it. (A DateTime column may be
+// a date, datetime2 or time too, each written otherwise: its value is left as it is.)
+QVariant textOfColumnValue(ColumnType from, const QVariant &value)
+{
+    const char *name = from == ColumnType::Money   ? "money"
+                       : from == ColumnType::Float ? "float"
+                       : from == ColumnType::Real  ? "real"
+                                                   : nullptr;
+    const SqlType *type = name ? SqlTypes::find(QLatin1String(name)) : nullptr;
+    return type ? Variables::asText(SqlTypes::resolve(*type, {}), value) : value;
+}
+
+} // namespace
+
+QVariant assignedValue(ColumnType from, const QVariant &value, ColumnType to, int line)
+{
+    if (value.isNull())
+        return value;
+    if (value.typeId() == QMetaType::Bool)
+        return QVariant(qint64(value.toBool() ? 1 : 0));
+    // A datetime's text (style 0) differs from a datetime2's, which this column type does not tell.
+    if (SqlTypes::isText(to) && value.typeId() == QMetaType::QDateTime)
+        raise(Messages::notSupported(line, QStringLiteral("FETCH of a datetime column into a text variable")));
+    if (SqlTypes::isText(to))
+        return textOfColumnValue(from, value);
+    const bool integer =
+        to == ColumnType::Int || to == ColumnType::BigInt || to == ColumnType::SmallInt || to == ColumnType::TinyInt;
+    if (!integer || value.typeId() != QMetaType::QString)
+        return value;
+    const QString text = value.toString().trimmed();
+    if (from == ColumnType::Decimal) {
+        const QString whole = text.section(u'.', 0, 0);
+        return whole.isEmpty() || whole == QLatin1String("-") ? QVariant(qint64(0)) : QVariant(whole);
+    }
+    if (from == ColumnType::Money) {
+        if (const std::optional<ExactDecimal> rounded = exact::parse(text, 0))
+            return exact::toVariant(*rounded);
+    }
+    return value;
+}
 
 void flushResultSets(BatchResult &result, const RowSink &sink)
 {

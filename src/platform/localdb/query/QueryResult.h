@@ -26,4 +26,10 @@ ResultItem readResultSet(SqliteStatement &query, const QStringList &columnNames,
 // receiver gets the result sets in the order the batch produced them.
 void flushResultSets(BatchResult &result, const RowSink &sink);
 
+// A value of a result column of type `from` as a variable of type `to` receives it (SELECT @v =
+// column, FETCH ... INTO): into an integer a decimal's text keeps its whole part and money's is
+// rounded to a whole; into a text money, float and bit are written as CAST writes them; any other
+// value is passed on as it is, for the variable to convert.
+QVariant assignedValue(ColumnType from, const QVariant &value, ColumnType to, int line);
+
 } // namespace localdb

@@ -42,13 +42,15 @@ std::unique_ptr<XmlPath> readPath(const QString &text, int line)
     }
 }
 
-// The path inside value()'s count(path), a null text for another path.
-QString countedPath(const QString &text)
+// The path inside value()'s count(path) or sum(path) (function says which), a null text for
+// another path.
+QString aggregatedPath(const QString &text, QString *function)
 {
-    static const QRegularExpression counted(QStringLiteral("^\\s*count\\s*\\((.*)\\)\\s*$"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = counted.match(text);
-    return m.hasMatch() ? m.captured(1) : QString();
+    static const QRegularExpression aggregated(QStringLiteral("^\\s*(count|sum)\\s*\\((.*)\\)\\s*$"),
+                                               QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = aggregated.match(text);
+    *function = m.captured(1);
+    return m.hasMatch() ? m.captured(2) : QString();
 }
 
 // The path as a string literal of its own, at the place of the literal it came from.
@@ -183,13 +185,17 @@ QString QueryTranslator::xmlMethod(const QString &target, int &i, int to)
         raise(Messages::notSupported(method.line, QStringLiteral("an attribute selected by the xml query method")));
     if (name == QLatin1String("query"))
         return xmlPathCall(QStringLiteral("kv_xml_query"), target, path, name);
-    // count(path): the number of nodes the path selects.
-    const QString counted = isString(path) ? countedPath(path.value()) : QString();
-    const QString call = counted.isNull()
-                             ? xmlPathCall(QStringLiteral("kv_xml_value"), target, path, name)
-                             : xmlPathCall(QStringLiteral("kv_xml_count"), target, pathLiteral(path, counted),
-                                           QStringLiteral("count"));
+    // count(path): the number of nodes the path selects; sum(path): their values as numbers added,
+    // read as a number only (the text the server writes of a double is not built).
+    QString function;
+    const QString aggregated = isString(path) ? aggregatedPath(path.value(), &function) : QString();
     const QString type = m_tokens[arguments[1].first].value().remove(u' ');
+    const SqlType *read = SqlTypes::find(type.section(u'(', 0, 0));
+    if (function == QLatin1String("sum") && (!read || !SqlTypes::isNumber(read->column)))
+        raise(Messages::notSupported(method.line, QStringLiteral("XQuery sum() read as %1").arg(type)));
+    const QString call = aggregated.isNull() ? xmlPathCall(QStringLiteral("kv_xml_value"), target, path, name)
+                                             : xmlPathCall(QStringLiteral("kv_xml_") + function, target,
+                                                           pathLiteral(path, aggregated), function);
     if (const std::optional<QString> converted = textAsType(call, type))
         return *converted;
     raise(Messages::notSupported(method.line, QStringLiteral("the xml value method into %1").arg(type)));
