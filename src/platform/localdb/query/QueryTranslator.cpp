@@ -17,6 +17,7 @@
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteError.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
+#include "platform/localdb/types/ConversionChart.h"
 #include "platform/localdb/types/ExactNumerics.h"
 #include "platform/localdb/types/RowVersion.h"
 #include "platform/localdb/types/SqlTypes.h"
@@ -2015,6 +2016,9 @@ bool QueryTranslator::emitCall(EmitState &e, int &i)
     const Token &t = m_tokens[i];
     const int to = e.to;
     const bool call = i + 1 < to && m_tokens[i + 1].isOperator("(");
+    // A static member of a CLR type: hierarchyid::GetRoot(), geography::Point(...).
+    if (t.kind == TokenKind::Word && i + 1 < to && m_tokens[i + 1].isOperator("::"))
+        refuseClrType(t.text, t.line);
     if (const std::optional<QString> percentile = percentileCall(i, to)) {
         e.out << *percentile;
         return true;

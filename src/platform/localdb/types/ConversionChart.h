@@ -16,4 +16,8 @@ void refuseGuidWithNumber(const std::optional<ResolvedType> &a, const std::optio
 // (a datetime or smalldatetime into a number, a text into a binary value). line: the value's.
 void refuseAssignment(const SqlType &source, const QString &sourceName, const SqlType &target, int line);
 
+// 40517 naming "data type <name>" where name is one of the server's CLR types (geography,
+// geometry, hierarchyid), whose values this engine keeps none of; returns for any other name.
+void refuseClrType(const QString &name, int line);
+
 } // namespace localdb
