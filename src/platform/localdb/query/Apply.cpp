@@ -444,7 +444,8 @@ std::optional<QString> QueryTranslator::applyColumn(const QStringList &parts) co
     if (m_shared->applyColumns.isEmpty() || parts.size() > 2)
         return std::nullopt;
     auto at = [&](const QString &alias, int index) {
-        return QStringLiteral("json_extract(%1.value, '$[%2]')").arg(sqliteIdentifier(alias)).arg(index);
+        // A text comes out of the JSON without its collation: it takes the database's.
+        return QStringLiteral("(json_extract(%1.value, '$[%2]') COLLATE KV_CI)").arg(sqliteIdentifier(alias)).arg(index);
     };
     if (parts.size() == 2) {
         const auto found = m_shared->applyColumns.constFind(parts[0].toLower());
