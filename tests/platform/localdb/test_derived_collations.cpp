@@ -26,6 +26,10 @@ const QueryCase kDerivedCollations[] = {
                    "SELECT COUNT(*) AS k FROM CsBase WHERE (SELECT c FROM CsBase WHERE id = 1) = 'ABCB'\n"
                    "SELECT id FROM CsBase o WHERE (SELECT MAX(i.d) FROM CsBase i WHERE i.id = o.id) = 'abcb' ORDER BY id",
      {"(2 rows)", "msg 0/0: ci", "cols k", "row 0", "cols id", "row 1", "row 2"}},
+    {"TRANSLATE's text keeps its argument's collation",
+     KOVRA_CS_BASE "SELECT id FROM CsBase WHERE TRANSLATE(d, 'x', 'y') = 'ABCB' ORDER BY id\n"
+                   "SELECT id FROM CsBase WHERE TRANSLATE(c, 'x', 'y') = 'ABCb'",
+     {"(2 rows)", "cols id", "row 1", "row 2", "cols id", "row 2"}},
     {"a derived table's and a common table expression's column keeps it",
      KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM (SELECT c FROM CsBase) AS t WHERE c LIKE 'a%'\n"
                    ";WITH q (w) AS (SELECT c FROM CsBase) SELECT CHARINDEX('b', w) AS i FROM q ORDER BY w\n"
