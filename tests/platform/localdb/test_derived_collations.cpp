@@ -30,6 +30,11 @@ const QueryCase kDerivedCollations[] = {
      KOVRA_CS_BASE "SELECT id FROM CsBase WHERE TRANSLATE(d, 'x', 'y') = 'ABCB' ORDER BY id\n"
                    "SELECT id FROM CsBase WHERE TRANSLATE(c, 'x', 'y') = 'ABCb'",
      {"(2 rows)", "cols id", "row 1", "row 2", "cols id", "row 2"}},
+    {"a text keeps its collation through CAST and CONVERT",
+     KOVRA_CS_BASE "DECLARE @v varchar(10) = 'abcb'\nSELECT id FROM CsBase WHERE CAST(d AS varchar(5)) = 'ABCB' AND "
+                   "CONVERT(varchar(8), @v) = 'ABCB' ORDER BY id\n"
+                   "SELECT id FROM CsBase WHERE CONVERT(varchar(5), c) = 'ABCb'",
+     {"(2 rows)", "cols id", "row 1", "row 2", "cols id", "row 2"}},
     {"a derived table's and a common table expression's column keeps it",
      KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM (SELECT c FROM CsBase) AS t WHERE c LIKE 'a%'\n"
                    ";WITH q (w) AS (SELECT c FROM CsBase) SELECT CHARINDEX('b', w) AS i FROM q ORDER BY w\n"
