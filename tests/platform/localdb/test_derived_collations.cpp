@@ -21,6 +21,20 @@ const QueryCase kDerivedCollations[] = {
                    "EXEC ('CREATE VIEW CsOuter AS SELECT w.v AS o FROM CsView AS w')\n"
                    "SELECT COUNT(*) AS k FROM CsOuter WHERE o NOT LIKE '%b'",
      {"(2 rows)", "cols k", "row 1", "cols id,i,r,p,n", "row 1,4,axcB,2,2", "row 2,2,ABCx,4,2", "cols k", "row 1"}},
+    {"a subquery's value compares under its column's collation, a computed one's under the database's",
+     KOVRA_CS_BASE "IF (SELECT d FROM CsBase WHERE id = 1) = 'ABCB' PRINT 'ci'\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE (SELECT c FROM CsBase WHERE id = 1) = 'ABCB'\n"
+                   "SELECT id FROM CsBase o WHERE (SELECT MAX(i.d) FROM CsBase i WHERE i.id = o.id) = 'abcb' ORDER BY id",
+     {"(2 rows)", "msg 0/0: ci", "cols k", "row 0", "cols id", "row 1", "row 2"}},
+    {"TRANSLATE's text keeps its argument's collation",
+     KOVRA_CS_BASE "SELECT id FROM CsBase WHERE TRANSLATE(d, 'x', 'y') = 'ABCB' ORDER BY id\n"
+                   "SELECT id FROM CsBase WHERE TRANSLATE(c, 'x', 'y') = 'ABCb'",
+     {"(2 rows)", "cols id", "row 1", "row 2", "cols id", "row 2"}},
+    {"a text keeps its collation through CAST and CONVERT",
+     KOVRA_CS_BASE "DECLARE @v varchar(10) = 'abcb'\nSELECT id FROM CsBase WHERE CAST(d AS varchar(5)) = 'ABCB' AND "
+                   "CONVERT(varchar(8), @v) = 'ABCB' ORDER BY id\n"
+                   "SELECT id FROM CsBase WHERE CONVERT(varchar(5), c) = 'ABCb'",
+     {"(2 rows)", "cols id", "row 1", "row 2", "cols id", "row 2"}},
     {"a derived table's and a common table expression's column keeps it",
      KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM (SELECT c FROM CsBase) AS t WHERE c LIKE 'a%'\n"
                    ";WITH q (w) AS (SELECT c FROM CsBase) SELECT CHARINDEX('b', w) AS i FROM q ORDER BY w\n"

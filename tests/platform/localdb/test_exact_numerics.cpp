@@ -814,6 +814,11 @@ const QueryCase kArithmeticErrors[] = {
      "The conversion of the varchar value '12345678901' overflowed an int column."},
     {"CAST of a text beyond smallint", "SELECT CAST('40000' AS smallint) AS v", {}, 244, 1,
      "The conversion of the varchar value '40000' overflowed an INT2 column. Use a larger integer column."},
+    {"a varchar column's text beyond a tinyint column it is inserted into names the text",
+     "CREATE TABLE Src (v varchar(10))\nCREATE TABLE Dst (t tinyint)\nINSERT INTO Src VALUES ('255'), ('256')\n"
+     "INSERT INTO Dst (t) SELECT v FROM Src",
+     {"(2 rows)"}, 244, 4,
+     "The conversion of the varchar value '256' overflowed an INT1 column. Use a larger integer column."},
     {"CAST of a text that is no number to float", "SELECT CONVERT(float, 'abc') AS v", {}, 8114, 1,
      "Error converting data type varchar to float."},
     {"CAST of a Unicode text that is no number to real names nvarchar",

@@ -18,6 +18,12 @@ const QueryCase kMergeCases[] = {
      "name, qty) VALUES (s.id, s.name, s.qty)\nWHEN NOT MATCHED BY SOURCE THEN UPDATE SET qty = -1;\nSELECT "
      "@@ROWCOUNT AS rc\nSELECT id, name, qty FROM Target ORDER BY id",
      {"(4 rows)", "cols rc", "row 4", "cols id,name,qty", "row 1,a,-1", "row 2,B,20", "row 4,D,40"}},
+    {"the source's texts compare under their collation in the clauses and in ON, a computed one's the database's",
+     "MERGE Target AS t USING Src AS s ON t.id = s.id\nWHEN MATCHED AND s.name = t.name THEN UPDATE SET qty = s.qty\n"
+     "WHEN MATCHED AND EXISTS (SELECT s.name EXCEPT SELECT t.name) THEN DELETE;\nMERGE Target AS t USING (VALUES "
+     "(N'A')) AS v (name) ON v.name = t.name\nWHEN MATCHED THEN UPDATE SET qty = 99;\n"
+     "SELECT id, name, qty FROM Target ORDER BY id",
+     {"(2 rows)", "(1 rows)", "cols id,name,qty", "row 1,a,99", "row 2,b,20", "row 3,c,0"}},
     {"compound assignments in a MERGE's UPDATE read the target's own values",
      "MERGE Target AS t USING Src AS s ON t.id = s.id\nWHEN MATCHED AND s.qty > 0 THEN UPDATE SET t.qty += s.qty * 2, "
      "name += N'!'\nWHEN NOT MATCHED BY SOURCE THEN UPDATE SET qty *= 10;\nSELECT id, name, qty FROM Target ORDER BY id",

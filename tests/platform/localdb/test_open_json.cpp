@@ -11,6 +11,9 @@ namespace {
 // value as written (numbers keep their digits, objects and arrays their text, strings decoded) and
 // its type: 0 null, 1 string, 2 number, 3 true or false, 4 array, 5 object.
 const QueryCase kOpenJsonCases[] = {
+    {"a WITH column's text compares under the database's collation",
+     "SELECT n FROM OPENJSON(N'[{\"n\": \"Abc\"}, {\"n\": \"x\"}]') WITH (n nvarchar(10)) WHERE n = N'aBC'",
+     {"cols n", "row Abc"}},
     {"the members of an object",
      "SELECT [key], value, type FROM OPENJSON(N'{\"a\":1.50,\"b\":\"x\\\"y\",\"c\":true,\"d\":null,\"e\":[1, 2],"
      "\"f\":{\"g\" : 1}}')",

@@ -54,6 +54,10 @@ const QueryCase kCases[] = {
      "WITH n AS (SELECT 1 AS k), c (y, q, a) AS (SELECT yr, qtr, amount FROM Sales)\nSELECT * FROM c PIVOT "
      "(SUM(a) FOR q IN ([Q1], [Q2])) p ORDER BY y",
      {"cols y,Q1,Q2", "row 2023,15,20", "row 2024,7,NULL", kNullsEliminated, "(2 rows)"}},
+    {"PIVOT of a derived table reading a recursive common table expression",
+     "WITH r AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM r WHERE n < 3)\nSELECT * FROM (SELECT n % 2 AS odd, n FROM r) "
+     "s PIVOT (SUM(n) FOR odd IN ([0], [1])) p",
+     {"cols 0,1", "row 2,4", kNullsEliminated, "(1 rows)"}},
     {"PIVOT of a common table expression under TOP WITH TIES",
      "WITH s AS (SELECT yr, qtr, amount FROM Sales)\nSELECT TOP (1) WITH TIES * FROM s PIVOT (SUM(amount) FOR qtr IN "
      "([Q1], [Q2])) p ORDER BY [Q1]",

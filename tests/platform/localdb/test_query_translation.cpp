@@ -458,6 +458,14 @@ const QueryCase kChangingCases[] = {
      "WITH n AS (SELECT id, parent, pos = ROW_NUMBER() OVER (ORDER BY id DESC) FROM Tree WHERE id > 1)\n"
      "UPDATE n SET parent = n.pos * 10 WHERE pos <> 2;\nSELECT id, parent FROM Tree ORDER BY id",
      {"(2 rows)", "cols id,parent", "row 1,NULL", "row 2,30", "row 3,2", "row 4,10"}},
+    {"OUTPUT of what an expression computes is refused",
+     "WITH d AS (SELECT id, ROW_NUMBER() OVER (ORDER BY id) AS rn FROM Tree) DELETE FROM d OUTPUT deleted.id, "
+     "deleted.rn WHERE rn > 2",
+     {},
+     40517,
+     1,
+     "Keyword or statement option 'OUTPUT of an item the changed query computes' is not supported in this version of "
+     "SQL Server."},
     {"what an expression computes cannot be changed: 4406",
      "WITH n AS (SELECT id, parent + 1 AS p FROM Tree) UPDATE n SET p = 0", {}, 4406, 1,
      "Update or insert of view or function 'n' failed because it contains a derived or constant field."},

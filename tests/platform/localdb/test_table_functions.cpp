@@ -72,6 +72,19 @@ const QueryCase kTableFunctionCases[] = {
      "SELECT i.name, x.bigger, x.diff FROM Items i OUTER APPLY (SELECT TOP (1) j.name AS bigger, j.qty - i.qty AS diff "
      "FROM Items j WHERE j.qty > i.qty ORDER BY j.qty) AS x ORDER BY i.id",
      {"cols name,bigger,diff", "row a,d,2", "row b,NULL,NULL", "row c,NULL,NULL", "row d,c,2"}},
+    {"the * of an APPLY's query over one table or table-valued function stands for its columns",
+     "SELECT i.name, x.* FROM Items i OUTER APPLY (SELECT TOP (1) * FROM Items j WHERE j.qty > i.qty ORDER BY j.qty) x "
+     "ORDER BY i.id\nSELECT i.id, g.* FROM Items i CROSS APPLY (SELECT f.* FROM dbo.fnItemsAbove(i.qty) f WHERE f.name > "
+     "i.name) g ORDER BY i.id, g.name",
+     {"cols name,id,name,qty", "row a,4,d,3", "row b,NULL,NULL,NULL", "row c,NULL,NULL,NULL", "row d,3,c,5",
+      "cols id,name,qty", "row 1,c,5", "row 1,d,3"}},
+    {"texts of STRING_SPLIT, of an APPLY's query and of functions read per row compare under the database's collation",
+     "EXEC('CREATE FUNCTION dbo.fnNames (@q int) RETURNS @t TABLE (nm nvarchar(20)) AS BEGIN INSERT @t SELECT name FROM "
+     "Items WHERE qty >= @q RETURN END')\nSELECT COUNT(*) AS n FROM STRING_SPLIT('a,B', ',') WHERE value = 'b'\n"
+     "SELECT i.id FROM Items i CROSS APPLY (SELECT j.name FROM Items j WHERE j.id = i.id) x WHERE x.name = N'C'\n"
+     "SELECT i.id FROM Items i CROSS APPLY dbo.fnItemsAbove(i.qty) f WHERE f.name = N'D' ORDER BY i.id\n"
+     "SELECT i.id FROM Items i CROSS APPLY dbo.fnNames(i.qty) f WHERE f.nm = N'C' ORDER BY i.id",
+     {"cols n", "row 1", "cols id", "row 3", "cols id", "row 1", "row 4", "cols id", "row 1", "row 3", "row 4"}},
     {"CROSS APPLY of STRING_SPLIT over a column, and of a multi-statement function with constant arguments",
      "SELECT t.name, s.value FROM (SELECT 'a' AS name, 'x,y' AS tags UNION ALL SELECT 'b', 'z') t CROSS APPLY "
      "STRING_SPLIT(t.tags, ',') s ORDER BY t.name, s.value\nSELECT i.name, v FROM Items i CROSS APPLY "

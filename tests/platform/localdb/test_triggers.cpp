@@ -59,6 +59,11 @@ const TriggerCase kTriggerCases[] = {
      {"an UPDATE's rows rounded to their column's scale reach the trigger once, as they were and as they are",
       "INSERT INTO Prices VALUES (1, 10), (2, 3.33)\nUPDATE Prices SET price = price * 1.1",
       {"(2 rows)", "cols id,was,now,text", "row 1,10.00,11.00,11.00", "row 2,3.33,3.66,3.66", "(2 rows)"}}},
+    {{kSeed, "CREATE TRIGGER trItemsCase ON Items AFTER UPDATE AS\nSELECT COUNT(*) AS n FROM inserted i JOIN deleted d "
+             "ON d.id = i.id WHERE i.name = N'A' AND d.name = N'A'"},
+     {"inserted and deleted compare their texts under the table's collation",
+      "UPDATE Items SET qty = 0 WHERE name = N'a'",
+      {"cols n", "row 1", "(1 rows)"}}},
     {{"CREATE TABLE Flags (id int PRIMARY KEY, deleted bit NOT NULL DEFAULT 0, inserted int NULL)",
       "CREATE TRIGGER trFlags ON Flags INSTEAD OF DELETE AS\nUPDATE Flags SET deleted = 1, inserted = (SELECT "
       "COUNT(*) FROM deleted) WHERE id IN (SELECT id FROM deleted)"},

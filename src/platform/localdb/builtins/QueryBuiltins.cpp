@@ -7,6 +7,7 @@
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/execution/TopLevel.h"
 #include "platform/localdb/query/FunctionCall.h"
+#include "platform/localdb/types/ConversionChart.h"
 #include "platform/localdb/types/SqlTypes.h"
 
 #include <functional>
@@ -59,6 +60,8 @@ QString QueryTranslator::typeName(int &k, int to, QString *written)
     if (k >= to || !m_tokens[k].isNamePart())
         raise(Messages::syntaxNear(m_tokens[qMin(k, to - 1)]));
     const SqlType *type = SqlTypes::find(m_tokens[k].value());
+    if (!type)
+        refuseClrType(m_tokens[k].value(), m_tokens[k].line);
     if (!type)
         raise(Messages::error(243, 16, m_tokens[k].line,
                               QStringLiteral("Type %1 is not a defined system type.").arg(m_tokens[k].value())));

@@ -10,6 +10,7 @@
 #include "platform/localdb/execution/BodySyntax.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
+#include "platform/localdb/types/ConversionChart.h"
 
 namespace localdb {
 
@@ -121,10 +122,10 @@ ResolvedType DefinitionParser::type(int &i, int ordinal, bool *typeNotNull)
         }
     }
     // cursor: a procedure's CURSOR VARYING OUTPUT parameter is not kept either.
-    static const QStringList notKept = {QStringLiteral("geography"), QStringLiteral("geometry"),
-                                        QStringLiteral("hierarchyid"), QStringLiteral("cursor")};
-    if (!sqlType && notKept.contains(typeName, Qt::CaseInsensitive))
-        raise(Messages::notSupported(t.line, QStringLiteral("data type ") + typeName.toLower()));
+    if (!sqlType)
+        refuseClrType(typeName, t.line);
+    if (!sqlType && typeName.compare(QLatin1String("cursor"), Qt::CaseInsensitive) == 0)
+        raise(Messages::notSupported(t.line, QStringLiteral("data type cursor")));
     if (!sqlType)
         raise(Messages::error(2715, 16, t.line,
                               QStringLiteral("Column, parameter, or variable #%1: Cannot find data type %2.")

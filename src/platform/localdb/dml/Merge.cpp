@@ -167,6 +167,27 @@ QString computedDecimal(const QueryTranslator::Query &query, int c, const QStrin
     return declared + QStringLiteral("(%1,%2)").arg(type->xprec).arg(type->xscale);
 }
 
+// The COLLATE clause of the source's text column c (named name): the collation of the table
+// column it reads as it is, the database's for a text the source computes, so that the clauses
+// compare the copy's texts as they compare the source's (case aside under the default); "" for
+// other columns.
+QString sourceCollation(const SqliteStatement &q, const QueryTranslator::Query &query, int c, const QString &name)
+{
+    sqlite3_stmt *handle = q.handle();
+    const char *schema = sqlite3_column_database_name(handle, c);
+    const char *table = sqlite3_column_table_name(handle, c);
+    const char *origin = sqlite3_column_origin_name(handle, c);
+    const char *collation = nullptr;
+    if (schema && table && origin &&
+        sqlite3_table_column_metadata(sqlite3_db_handle(handle), schema, table, origin, nullptr, &collation, nullptr,
+                                      nullptr, nullptr) == SQLITE_OK)
+        return collation && qstrcmp(collation, "BINARY") != 0 ? QStringLiteral(" COLLATE ") + QString::fromUtf8(collation)
+                                                              : QString();
+    const std::optional<ResolvedType> type =
+        query.hasStar ? query.starColumnTypes.value(name.toLower()) : query.itemTypes.value(c);
+    return type && type->type && SqlTypes::isText(type->type->column) ? QStringLiteral(" COLLATE KV_CI") : QString();
+}
+
 // The column list of a table to copy the rows of query into, each column declared with the type
 // of the column it comes from where it comes from one.
 QString typedColumns(SqliteConnection &db, const QueryTranslator::Query &query, const QueryTranslator &translator)
@@ -188,7 +209,7 @@ QString typedColumns(SqliteConnection &db, const QueryTranslator::Query &query, 
         names.insert(name.toLower());
         const char *declared = sqlite3_column_decltype(statement, c);
         QString type = declared ? QString::fromUtf8(declared) : computedDecimal(query, c, name);
-        columns << sqliteIdentifier(name) + (type.isEmpty() ? QString() : u' ' + type);
+        columns << sqliteIdentifier(name) + (type.isEmpty() ? QString() : u' ' + type) + sourceCollation(q, query, c, name);
     }
     return u'(' + columns.join(QStringLiteral(", ")) + u')';
 }
@@ -361,9 +382,10 @@ int mergeSecondOutput(const QList<Token> &tokens, int output, int end)
 }
 
 // The ON condition compares the target's columns with the source's as written: two columns of
-// different collations are 468 there, before any row is read. The source's copy keeps no declared
-// collation, so the condition is read here over the source as the statement names it; any other
-// error is left to the statement (a common table expression is not in these tokens).
+// different collations are 468 there, before any row is read. The condition is read here over the
+// source as the statement names it, where each column's collation is declared (the copy's texts
+// compare by it, but a computed text's there is the database's); any other error is left to the
+// statement (a common table expression is not in these tokens).
 void checkOnCollations(ExecutionContext &context, const Variables *variables, const QList<Token> &tokens,
                        const MergePlan &plan)
 {

@@ -341,6 +341,14 @@ void BatchExecutor::runOutput(const Statement &s, int output, BatchResult &resul
         moveMessages(counts, result); // what it said before it failed (a trigger's RAISERROR) stays said
         throw;
     }
+    // An item the view or common table expression changed through computes is computed by the
+    // server again over the changed rows (a ROW_NUMBER() numbers them anew): not given here.
+    for (int k = output + 1; k + 2 < listEnd; ++k) {
+        if ((m_tokens[k].isWord("INSERTED") || m_tokens[k].isWord("DELETED")) && m_tokens[k + 1].isOperator(".") &&
+            m_computedTarget.names.contains(m_tokens[k + 2].value().toLower()))
+            raise(Messages::notSupported(m_tokens[k + 2].line,
+                                         QStringLiteral("OUTPUT of an item the changed query computes")));
+    }
 
     // The rows go to a table of the session's own, which the list then reads as inserted or deleted.
     const QString rowsTable = QStringLiteral("kv_temp.") + sqliteIdentifier(QString::fromLatin1(kRowsTable));

@@ -10,6 +10,8 @@
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/execution/SetOptionsScope.h"
+
+#include <sqlite3.h>
 #include "platform/localdb/execution/ApplicationLocks.h"
 #include "platform/localdb/execution/SyntheticTokens.h"
 #include "platform/localdb/execution/Variables.h"
@@ -222,6 +224,19 @@ void StatementTriggers::load(qint64 table)
     }
 }
 
+// " COLLATE name" of a text column of schema.table other than by bytes, so that inserted and
+// deleted compare their texts as the table does; "" otherwise.
+static QString declaredCollation(sqlite3 *db, const QString &schema, const QString &table, const QString &column)
+{
+    const char *collation = nullptr;
+    if (sqlite3_table_column_metadata(db, schema.toUtf8().constData(), table.toUtf8().constData(),
+                                      column.toUtf8().constData(), nullptr, &collation, nullptr, nullptr,
+                                      nullptr) != SQLITE_OK ||
+        !collation || qstrcmp(collation, "BINARY") == 0)
+        return {};
+    return QStringLiteral(" COLLATE ") + QString::fromUtf8(collation);
+}
+
 QString StatementTriggers::newRowsTable(const QString &variable)
 {
     QStringList columns;
@@ -240,7 +255,8 @@ void StatementTriggers::capture(const QString &schema, const QString &tableName)
         auto q = m_context.db().prepare(QStringLiteral("SELECT name, type FROM pragma_table_xinfo(?1, ?2) WHERE hidden IN (0, 2, 3)"));
         q.bind(1, tableName).bind(2, schema);
         while (q.step())
-            m_columns << Column{q.text(0), q.text(1)};
+            m_columns << Column{q.text(0), q.text(1) + declaredCollation(m_context.db().handle(), schema, tableName,
+                                                                          q.text(0))};
     }
     if (m_insteadOf && m_event == Event::Insert) {
         m_identity = identityColumnOf(m_context.db(), schema, tableName);

@@ -15,6 +15,7 @@
 #include "platform/localdb/ddl/DefinitionParser.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/execution/TopLevel.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
 
@@ -49,6 +50,50 @@ QString takeOuterRowCount(sqlite3 *db, QString &rows, int line)
     return count;
 }
 
+
+// The one source a "*" or "alias.*" item [itemStart, itemEnd) of the query whose SELECT stands at
+// select reads: the name's parts, and whether it is called (a table-valued function). Nothing
+// where the FROM clause joins other sources, reads a derived table, or the alias names none.
+struct StarSource
+{
+    QStringList parts;
+    bool called = false;
+    int line = 0;
+};
+
+std::optional<StarSource> starSource(const QList<Token> &tokens, int select, int end, int itemStart, int itemEnd)
+{
+    int from = -1;
+    topLevel(tokens, select + 1, end, [&](int k) {
+        from = tokens[k].isWord("FROM") ? k : -1;
+        return from < 0;
+    });
+    StarSource source;
+    int a = from + 1;
+    for (; from >= 0 && a < end && tokens[a].isNamePart(); a += 2) {
+        source.parts << tokens[a].value();
+        if (a + 1 >= end || !tokens[a + 1].isOperator(".")) {
+            ++a;
+            break;
+        }
+    }
+    if (source.parts.isEmpty() || source.parts.last().startsWith(u'#') || source.parts.last().startsWith(u'@'))
+        return std::nullopt;
+    source.line = tokens[from].line;
+    source.called = a < end && tokens[a].isOperator("(");
+    if (source.called)
+        a = closingParenthesis(tokens, a, end) + 1;
+    QString alias = source.parts.last();
+    if (a < end && tokens[a].isWord("AS"))
+        ++a;
+    if (a < end && tokens[a].isNamePart() && !tokens[a].reserved)
+        alias = tokens[a++].value();
+    const bool alone = a >= end || tokens[a].isWord("WHERE") || tokens[a].isWord("ORDER") ||
+                       tokens[a].isWord("GROUP") || tokens[a].isWord("OPTION");
+    const bool named = itemEnd - itemStart == 1 || alias.compare(tokens[itemStart].value(), Qt::CaseInsensitive) == 0;
+    return alone && named ? std::optional(source) : std::nullopt;
+}
+
 } // namespace
 
 QStringList QueryTranslator::selectItemNames(int select, int end)
@@ -67,8 +112,23 @@ QStringList QueryTranslator::selectItemNames(int select, int end)
     QStringList names;
     int itemStart = k;
     auto item = [&](int itemEnd) {
-        if (m_tokens[itemEnd - 1].isOperator("*"))
-            raise(Messages::notSupported(m_tokens[itemEnd - 1].line, QStringLiteral("APPLY of a query with *")));
+        if (m_tokens[itemEnd - 1].isOperator("*")) {
+            // A "*" over the query's one table, view or table-valued function: its columns.
+            const auto source = starSource(m_tokens, select, end, itemStart, itemEnd);
+            const auto object = source ? m_context.catalogue().resolve(source->parts) : std::nullopt;
+            const bool table = object && !source->called &&
+                               (object->xtype == QLatin1String("U") || object->xtype == QLatin1String("V"));
+            if (!table && !(object && source->called))
+                raise(Messages::notSupported(m_tokens[itemEnd - 1].line, QStringLiteral("APPLY of a query with *")));
+            if (table) {
+                for (const ColumnDef &c : m_context.catalogue().columns(object->id))
+                    names << c.name;
+            } else {
+                names << userFunctionColumns(source->parts, source->line, m_applyAlias);
+            }
+            itemStart = itemEnd + 1;
+            return;
+        }
         int exprEnd = itemEnd;
         const QString name = itemName(itemStart, itemEnd, &exprEnd);
         if (name.isEmpty())
@@ -384,7 +444,8 @@ std::optional<QString> QueryTranslator::applyColumn(const QStringList &parts) co
     if (m_shared->applyColumns.isEmpty() || parts.size() > 2)
         return std::nullopt;
     auto at = [&](const QString &alias, int index) {
-        return QStringLiteral("json_extract(%1.value, '$[%2]')").arg(sqliteIdentifier(alias)).arg(index);
+        // A text comes out of the JSON without its collation: it takes the database's.
+        return QStringLiteral("(json_extract(%1.value, '$[%2]') COLLATE KV_CI)").arg(sqliteIdentifier(alias)).arg(index);
     };
     if (parts.size() == 2) {
         const auto found = m_shared->applyColumns.constFind(parts[0].toLower());

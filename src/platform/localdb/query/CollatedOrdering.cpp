@@ -219,7 +219,7 @@ int QueryTranslator::collatedTextCall(int i, int to) const
         QStringLiteral("UPPER"),   QStringLiteral("LOWER"),     QStringLiteral("LTRIM"),   QStringLiteral("RTRIM"),
         QStringLiteral("LEFT"),    QStringLiteral("RIGHT"),     QStringLiteral("SUBSTRING"), QStringLiteral("REPLACE"),
         QStringLiteral("REVERSE"), QStringLiteral("REPLICATE"), QStringLiteral("STUFF"),   QStringLiteral("CONCAT"),
-        QStringLiteral("CONCAT_WS"), QStringLiteral("TRIM")};
+        QStringLiteral("CONCAT_WS"), QStringLiteral("TRIM"), QStringLiteral("TRANSLATE")};
     const Token &t = m_tokens[i];
     if (t.kind != TokenKind::Word || !texts.contains(t.text.toUpper()) || i + 1 >= to ||
         !m_tokens[i + 1].isOperator("("))

@@ -160,6 +160,9 @@ QString QueryTranslator::openJsonColumns(int &i, int to)
         } else {
             raise(Messages::notSupported(name.line, QStringLiteral("OPENJSON WITH a %1 column").arg(type)));
         }
+        // A text column compares under the database's collation.
+        if (QStringList{"varchar", "nvarchar", "char", "nchar"}.contains(type))
+            sql = u'(' + sql + QStringLiteral(" COLLATE KV_CI)");
         columns << sql + QStringLiteral(" AS ") + sqliteIdentifier(name.value());
         if (k < close && m_tokens[k].isOperator(","))
             ++k;

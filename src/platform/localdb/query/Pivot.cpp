@@ -180,11 +180,18 @@ QStringList keptColumns(const QStringList &columns, const QStringList &removed)
     return kept;
 }
 
-// The common table expressions before sourceStart that define the source named there: the range
-// [WITH, end of its list) of the statement, or {-1, -1} when the source is no such name.
-std::pair<int, int> definingCommonTables(const QList<Token> &tokens, int sourceStart, const QStringList &names)
+// The common table expressions before sourceStart that the source [sourceStart, sourceEnd) reads
+// (a name of the statement's, alone or inside a derived table): the range [WITH, end of its list)
+// of the statement, or {-1, -1} when the source reads none.
+std::pair<int, int> definingCommonTables(const QList<Token> &tokens, int sourceStart, int sourceEnd,
+                                         const QStringList &names)
 {
-    if (!isPlainName(tokens[sourceStart]) || !names.contains(tokens[sourceStart].value().toLower()))
+    QStringList read;
+    for (int k = sourceStart; k < sourceEnd; ++k) {
+        if (isPlainName(tokens[k]) && names.contains(tokens[k].value().toLower()))
+            read << tokens[k].value();
+    }
+    if (read.isEmpty())
         return {-1, -1};
     // One past the parentheses that open at k.
     const auto pastParentheses = [&](int k) {
@@ -204,7 +211,7 @@ std::pair<int, int> definingCommonTables(const QList<Token> &tokens, int sourceS
         bool list = true;
         int k = w + 1;
         while (list && k < sourceStart && isPlainName(tokens[k])) {
-            defines = defines || tokens[k].value().compare(tokens[sourceStart].value(), Qt::CaseInsensitive) == 0;
+            defines = defines || read.contains(tokens[k].value(), Qt::CaseInsensitive);
             if (tokens[++k].isOperator("("))
                 k = pastParentheses(k);
             list = k + 1 < sourceStart && tokens[k].isWord("AS") && tokens[k + 1].isOperator("(");
@@ -289,7 +296,8 @@ QStringList QueryTranslator::tableSourceColumns(int sourceStart, int end)
                         madeKeyword(at, QStringLiteral("FROM"))};
     select << m_tokens.mid(sourceStart, end - sourceStart);
     // A common table expression of the statement is read through its definition.
-    if (const auto [with, listEnd] = definingCommonTables(m_tokens, sourceStart, m_shared->commonTables); with >= 0)
+    if (const auto [with, listEnd] = definingCommonTables(m_tokens, sourceStart, end, m_shared->commonTables);
+        with >= 0)
         select = m_tokens.mid(with, listEnd - with) + select;
     // The statement's names (its common table expressions) hold; the parameters written go again.
     QueryTranslator star(m_context, select, m_shared);

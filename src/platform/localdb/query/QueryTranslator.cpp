@@ -17,6 +17,7 @@
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteError.h"
 #include "platform/localdb/sqlite/SqliteQuoting.h"
+#include "platform/localdb/types/ConversionChart.h"
 #include "platform/localdb/types/ExactNumerics.h"
 #include "platform/localdb/types/RowVersion.h"
 #include "platform/localdb/types/SqlTypes.h"
@@ -1299,7 +1300,8 @@ bool takesValue(const Token &before)
     }
     return before.isWord("SELECT") || before.isWord("WHEN") || before.isWord("THEN") || before.isWord("ELSE") ||
            before.isWord("AND") || before.isWord("OR") || before.isWord("RETURN") || before.isWord("BETWEEN") ||
-           before.isWord("DISTINCT") || before.isWord("LIKE");
+           before.isWord("DISTINCT") || before.isWord("LIKE") || before.isWord("WHERE") || before.isWord("HAVING") ||
+           before.isWord("ON");
 }
 
 } // namespace
@@ -1325,6 +1327,7 @@ struct QueryTranslator::EmitState
     QHash<int, qsizetype> sourceBindings; // the same: the parameters written before it
     QList<SelectScope> scopes; // the SELECTs whose parentheses are open, innermost last
     QList<int> singleValues;   // the depths of the open subqueries used as values
+    QStringList singleCollations; // the collation each of those compares its text under
 
     // The innermost open SELECT when it stands at the current depth, else null.
     SelectScope *scope() { return !scopes.isEmpty() && scopes.last().depth == depth ? &scopes.last() : nullptr; }
@@ -1719,8 +1722,10 @@ bool QueryTranslator::emitParenthesis(EmitState &e, int &i)
     if (t.isOperator(")")) {
         if (const SelectScope *scope = e.scope())
             e.out << scope->limit;
+        QString collated;
         if (!e.singleValues.isEmpty() && e.singleValues.last() == e.depth) {
             e.singleValues.removeLast();
+            collated = e.singleCollations.takeLast();
             e.out << QStringLiteral(") LIMIT 2) SELECT kv_single_value(v) FROM kv_s");
         }
         --e.depth;
@@ -1729,6 +1734,9 @@ bool QueryTranslator::emitParenthesis(EmitState &e, int &i)
         while (!e.scopes.isEmpty() && e.scopes.last().depth > e.depth)
             e.scopes.removeLast();
         e.out << QStringLiteral(")");
+        // SQLite gives a subquery's value no collation: its text compares as its column's does.
+        if (!collated.isEmpty() && !(i + 1 < to && m_tokens[i + 1].isWord("COLLATE")))
+            e.out << QStringLiteral(" COLLATE ") + collated;
         ++i;
         return true;
     }
@@ -1792,8 +1800,40 @@ bool QueryTranslator::emitParenthesis(EmitState &e, int &i)
     if (!single && subquery && emitGroupedSubquery(e, i))
         return true;
     ++e.depth;
-    if (single)
+    if (single) {
         e.singleValues << e.depth;
+        // Its one item (past DISTINCT and TOP, without its alias): a column's collation, else the
+        // database's.
+        const int close = closingParenthesis(i, to);
+        int first = i + 2;
+        if (first < close && m_tokens[first].isWord("DISTINCT"))
+            ++first;
+        if (first < close && m_tokens[first].isWord("TOP"))
+            first = topClauseEnd(m_tokens, first, close);
+        int itemEnd = close;
+        topLevel(m_tokens, first, close, [&](int k) {
+            const bool ends = m_tokens[k].isOperator(",") || m_tokens[k].isWord("FROM");
+            itemEnd = ends ? k : itemEnd;
+            return !ends;
+        });
+        if (itemEnd - 2 > first && m_tokens[itemEnd - 2].isWord("AS"))
+            itemEnd -= 2;
+        // A computed value's collation gives way to a column's it is compared with, so that one
+        // is left without its own there.
+        const auto comparison = [&](int k) {
+            for (const char *op : {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"})
+                if (k >= 0 && k < to && m_tokens[k].isOperator(op))
+                    return true;
+            return false;
+        };
+        const auto column = [&](int k) {
+            return k >= 0 && k < to && m_tokens[k].isNamePart() && !isVariable(m_tokens[k]) &&
+                   !isQueryKeyword(m_tokens[k]) && !(k + 1 < to && m_tokens[k + 1].isOperator("("));
+        };
+        const bool besideColumn = (comparison(i - 1) && column(i - 2)) || (comparison(close + 1) && column(close + 2));
+        const QString own = columnCollation(first, itemEnd);
+        e.singleCollations << (!own.isEmpty() ? own : besideColumn ? QString() : QStringLiteral("KV_CI"));
+    }
     e.out << (single ? QStringLiteral("(WITH kv_s(v) AS (SELECT * FROM (") : QStringLiteral("("));
     ++i;
     return true;
@@ -2048,6 +2088,9 @@ bool QueryTranslator::emitCall(EmitState &e, int &i)
     const Token &t = m_tokens[i];
     const int to = e.to;
     const bool call = i + 1 < to && m_tokens[i + 1].isOperator("(");
+    // A static member of a CLR type: hierarchyid::GetRoot(), geography::Point(...).
+    if (t.kind == TokenKind::Word && i + 1 < to && m_tokens[i + 1].isOperator("::"))
+        refuseClrType(t.text, t.line);
     if (const std::optional<QString> percentile = percentileCall(i, to)) {
         e.out << *percentile;
         return true;

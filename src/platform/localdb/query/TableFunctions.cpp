@@ -86,7 +86,8 @@ QString withArguments(const QString &body, const QStringList &names, const QStri
     for (int c = 0; c < names.size(); ++c) {
         columns << QStringLiteral("kv_c%1").arg(c);
         exact << QStringLiteral("kv_json_exact(kv_c%1)").arg(c);
-        out << QStringLiteral("json_extract(kv_row.value, '$[%1]') AS %2").arg(c).arg(sqliteIdentifier(names[c]));
+        // Texts come out of the JSON without their collation: they take the database's.
+        out << QStringLiteral("json_extract(kv_row.value, '$[%1]') COLLATE KV_CI AS %2").arg(c).arg(sqliteIdentifier(names[c]));
     }
     return QStringLiteral("SELECT %1 FROM (SELECT %2) AS %3 JOIN json_each((WITH kv_body(%4) AS (%5) SELECT "
                           "json_group_array(json_array(%6)) FROM kv_body)) AS kv_row")
@@ -105,8 +106,17 @@ QString QueryTranslator::tableFunctionQuery(const ObjectInfo &function, int &i, 
         const QString rows = tableFunctionRows(function.id, i, to, line);
         const QList<ColumnDef> returned = FunctionCall::declaration(m_context, function.id).header.returnColumns;
         QStringList columns;
-        for (qsizetype c = 0; c < returned.size(); ++c)
-            columns << QStringLiteral("json_extract(value, '$[%1]') AS %2").arg(c).arg(sqliteIdentifier(returned[c].name));
+        for (qsizetype c = 0; c < returned.size(); ++c) {
+            // A text column compares under its declared collation, as the function's table would.
+            const ColumnDef &r = returned[c];
+            const bool text = r.type.type && SqlTypes::isText(r.type.type->column);
+            const QString collation = !text ? QString()
+                                      : QStringLiteral(" COLLATE ") +
+                                            (r.collation.isEmpty() ? QStringLiteral("KV_CI") : r.collation);
+            columns << QStringLiteral("json_extract(value, '$[%1]')%2 AS %3")
+                           .arg(c)
+                           .arg(collation, sqliteIdentifier(r.name));
+        }
         return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM json_each(") +
                rows + u')';
     }
@@ -369,14 +379,18 @@ QString QueryTranslator::stringSplitQuery(int &i, int to)
         ordinal = flag.kind == TokenKind::Integer && flag.text == u"1";
     }
     i = close + 1;
+    // The substrings compare under the text's collation: a column's own, else the database's.
+    QString collation = columnCollation(arguments[0].first, arguments[0].second);
+    if (collation.isEmpty())
+        collation = QStringLiteral("KV_CI");
     // Each round cuts the next substring off the rest; a NULL rest ends it. A NULL text gives no rows.
     const QString next = QStringLiteral("instr(rest, sep)");
     return QStringLiteral("WITH RECURSIVE kv_split(value, rest, ordinal, sep) AS (SELECT NULL, CAST(%1 AS TEXT), 0, "
                           "CAST(%2 AS TEXT) WHERE %1 IS NOT NULL UNION ALL SELECT CASE WHEN %3 = 0 THEN rest ELSE "
                           "substr(rest, 1, %3 - 1) END, CASE WHEN %3 = 0 THEN NULL ELSE substr(rest, %3 + 1) END, "
-                          "ordinal + 1, sep FROM kv_split WHERE rest IS NOT NULL AND length(sep) = 1) SELECT value%4 "
-                          "FROM kv_split WHERE ordinal > 0")
-        .arg(text, separator, next, ordinal ? QStringLiteral(", ordinal") : QString());
+                          "ordinal + 1, sep FROM kv_split WHERE rest IS NOT NULL AND length(sep) = 1) SELECT value "
+                          "COLLATE %5 AS value%4 FROM kv_split WHERE ordinal > 0")
+        .arg(text, separator, next, ordinal ? QStringLiteral(", ordinal") : QString(), collation);
 }
 
 QString QueryTranslator::extendedPropertyList(int &i, int to)

@@ -157,7 +157,7 @@ bool QueryTranslator::writesOtherwise(const std::optional<ResolvedType> &target,
     if (SqlTypes::isXml(target))
         return !SqlTypes::isXml(source);
     return (isText(target) && (showsOtherwiseAsText(source) || isBinary(source))) ||
-           (integerOf(target) && (isFloat(source) || isMoney(source) || isBinary(source) || isNational(source))) ||
+           (integerOf(target) && (isFloat(source) || isMoney(source) || isBinary(source) || isText(source))) ||
            (isFloat(target) && isNational(source)) ||
            ((isOldDate(target) || isDecimal(target) || isGuid(target)) && isText(source)) ||
            (isDecimal(target) && namedOtherwiseByDecimalCheck(source));
@@ -191,6 +191,10 @@ std::optional<QString> QueryTranslator::writtenAs(const QString &sql, const std:
     if (isFloat(target) && isNational(source))
         return QStringLiteral("kv_cast_float(%1, '%2', '%3')")
             .arg(sql, QLatin1String(target->type->name), QLatin1String(source->type->name));
+    // A text is converted before the column's affinity reads it as a number, so that a value out
+    // of range names the text (244, 248) as the server's conversion does, not the number (220).
+    if (const std::optional<IntegerType> integer = integerOf(target); integer && isText(source))
+        return QStringLiteral("kv_cast_int(%1, %2, 'varchar')").arg(sql).arg(int(*integer));
     if (const std::optional<IntegerType> integer = integerOf(target); integer && isMoney(source))
         return QStringLiteral("kv_cast_int(%1, %2, '%3')").arg(sql).arg(int(*integer)).arg(QLatin1String(source->type->name));
     return isText(target) ? shownAsText(sql, source) : std::nullopt;

@@ -1,7 +1,8 @@
 // The explicit conversions the server refuses whatever the value (error 529), before a row is
 // read: a uniqueidentifier is no number and no date, xml converts only to and from texts and
-// binary values, text and ntext are no numbers, date and time do not convert into each other, and
-// of the date and time types only datetime and smalldatetime convert from and to numbers.
+// binary values, text and ntext are no numbers, image is neither a number nor a date, date and
+// time do not convert into each other, and of the date and time types only datetime and
+// smalldatetime convert from and to numbers.
 // CAST and CONVERT check the chart; TRY_CAST and TRY_CONVERT too, since a conversion the chart
 // forbids is an error for them as well, not NULL. Pairs the chart allows, and sources whose type
 // the translator cannot tell, pass to the conversion itself.
@@ -27,7 +28,7 @@ namespace localdb {
 namespace {
 
 // The groups of types the chart treats alike.
-enum class Family { Number, OldDate, Date, Time, NewDateTime, Guid, Xml, LongText, Other };
+enum class Family { Number, OldDate, Date, Time, NewDateTime, Guid, Xml, LongText, Image, Other };
 
 Family familyOf(const SqlType &type)
 {
@@ -46,6 +47,8 @@ Family familyOf(const SqlType &type)
         return Family::Guid;
     if (type.column == ColumnType::Text || type.column == ColumnType::NText)
         return Family::LongText;
+    if (type.column == ColumnType::Image)
+        return Family::Image;
     return SqlTypes::isNumber(type.column) ? Family::Number : Family::Other;
 }
 
@@ -64,6 +67,8 @@ bool forbidden(Family a, Family b)
     if (either(Family::Xml, numberOrDate))
         return true;
     if (either(Family::LongText, [](Family f) { return f == Family::Number; }))
+        return true;
+    if (either(Family::Image, numberOrDate))
         return true;
     // Only datetime and smalldatetime take and give a number of days.
     if (either(Family::Number, [](Family f) { return isDate(f) && f != Family::OldDate; }))
@@ -162,6 +167,14 @@ std::optional<QString> guidFromText(const QString &text)
     if (!guid.match(digits).hasMatch())
         return std::nullopt;
     return digits.toUpper();
+}
+
+void refuseClrType(const QString &name, int line)
+{
+    static const QStringList clrTypes = {QStringLiteral("geography"), QStringLiteral("geometry"),
+                                         QStringLiteral("hierarchyid")};
+    if (clrTypes.contains(name, Qt::CaseInsensitive))
+        raise(Messages::notSupported(line, QStringLiteral("data type ") + name.toLower()));
 }
 
 } // namespace localdb

@@ -23,4 +23,8 @@ void refuseAssignment(const SqlType &source, const QString &sourceName, const Sq
 // that is no uniqueidentifier (8169 where it is converted).
 std::optional<QString> guidFromText(const QString &text);
 
+// 40517 naming "data type <name>" where name is one of the server's CLR types (geography,
+// geometry, hierarchyid), whose values this engine keeps none of; returns for any other name.
+void refuseClrType(const QString &name, int line);
+
 } // namespace localdb

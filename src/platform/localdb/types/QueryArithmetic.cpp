@@ -17,6 +17,7 @@
 
 #include <QScopedValueRollback>
 #include <QSet>
+#include <algorithm>
 
 namespace localdb {
 
@@ -1664,6 +1665,15 @@ std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedT
           wanted.kind == Kind::BigInt || wanted.kind == Kind::Text))
         return std::nullopt;
     const QString sql = emitRange(from, to, false, nullptr);
+    const bool collated = std::any_of(m_tokens.cbegin() + from, m_tokens.cbegin() + to,
+                                      [](const Token &t) { return t.isWord("COLLATE"); });
+    if (wanted.kind == Kind::Text && source.kind == Kind::Text && !collated) {
+        // A text keeps its collation through the cast (SQLite's CAST gives it none): a column's
+        // own, else the database's.
+        const QString own = columnCollation(from, to);
+        return u'(' + castToText(sql, source.type, type, failure) + QStringLiteral(" COLLATE ") +
+               (own.isEmpty() ? QStringLiteral("KV_CI") : own) + u')';
+    }
     if (wanted.kind == Kind::Text)
         return castToText(sql, source.type, type, failure);
     return castToNumber(sql, type, castSourceName(source), failure);
