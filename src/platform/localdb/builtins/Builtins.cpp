@@ -120,7 +120,10 @@ void choose(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     }
     const QVariant index = argumentValue(argv[0]);
-    const qint64 n = index.isNull() ? 0 : index.toLongLong();
+    // A decimal or float index converts to int as CAST does: it is cut, not rounded (2.9 is 2).
+    const qint64 n = index.isNull()                             ? 0
+                     : index.typeId() == QMetaType::Double ? qint64(std::trunc(index.toDouble()))
+                                                                : index.toLongLong();
     if (n < 1 || n >= argc)
         sqlite3_result_null(ctx);
     else
