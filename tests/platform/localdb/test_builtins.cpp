@@ -16,6 +16,17 @@ const QueryCase kCases[] = {
      "CHOOSE(3, 1.5, 2) AS n INTO #chosen\nSELECT * FROM #chosen\nSELECT CHOOSE(2, 1, 'a') AS e",
      {"(1 rows)", "cols a,b,c,n", "row 1.00,2.50,1.0000,NULL"}, 245, 4,
      "Conversion failed when converting the varchar value 'a' to data type int."},
+    {"CHOOSE cuts a decimal or float index to int as CAST does",
+     "SELECT CHOOSE(2.9, 'a', 'b', 'c') AS d, CHOOSE(CAST(1.99 AS float), 'a', 'b') AS f, CHOOSE(0.5, 'a') AS z",
+     {"cols d,f,z", "row b,a,NULL"}},
+    {"IIF whose results are both the NULL constant is error 8133",
+     "DECLARE @x int = 1\nSELECT IIF(@x > 0, NULL, NULL) AS r", {}, 8133, 2,
+     "At least one of the result expressions in a CASE specification must be an expression other than the NULL "
+     "constant."},
+    {"CASE with no ELSE whose every THEN is the NULL constant is error 8133",
+     "SELECT 1 + CASE WHEN 1 = 1 THEN NULL WHEN 2 = 2 THEN NULL END AS r", {}, 8133, 1,
+     "At least one of the result expressions in a CASE specification must be an expression other than the NULL "
+     "constant."},
     {"TRIM", "SELECT '[' + TRIM('  x y  ') + ']' AS t", {"cols t", "row [x y]"}},
     {"LEFT, RIGHT, SUBSTRING and RTRIM of a char column answer varchar: a new table does not pad the part",
      "CREATE TABLE #c (code char(5))\nINSERT #c VALUES ('ab')\n"

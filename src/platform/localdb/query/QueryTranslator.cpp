@@ -1898,6 +1898,20 @@ bool QueryTranslator::emitOperand(EmitState &e, int &i)
     const Token &t = m_tokens[i];
     const int from = e.from;
     const int to = e.to;
+    if (t.isWord("CASE") || (t.isWord("IIF") && i + 1 < to && m_tokens[i + 1].isOperator("("))) {
+        // A CASE (or the IIF standing for one) whose every result is the NULL constant has no type;
+        // an absent ELSE is NULL too.
+        QList<QPair<int, int>> results;
+        if (t.isWord("IIF"))
+            results = callArguments(i + 1, closingParenthesis(i + 1, to)).mid(1);
+        else if (const int end = caseEnd(i, to); end > 0)
+            results = caseResults(i, end);
+        if (!results.isEmpty() && std::all_of(results.cbegin(), results.cend(),
+                                              [&](const QPair<int, int> &r) { return isNullConstant(r); }))
+            raise(Messages::error(8133, 16, t.line,
+                                  QStringLiteral("At least one of the result expressions in a CASE specification "
+                                                 "must be an expression other than the NULL constant.")));
+    }
     if (const std::optional<QString> xml = xmlMethodCall(i, to)) {
         e.out << *xml;
         return true;
