@@ -244,3 +244,24 @@ TEST_F(RefusedConstructs, ANestedDataChangeIntoARelatedTableChangesNoRow)
     expectOutcome(*m_session, {"the rows as they were", "SELECT name FROM Items ORDER BY id",
                                {"cols name", "row a", "row b"}});
 }
+
+TEST_F(RefusedConstructs, AWriteRefusedForALetterOfUnknownOrderChangesNoRow)
+{
+    expectOutcome(*m_session,
+                  {"an INSERT that meets a letter of unknown order under an accent-insensitive key",
+                   "CREATE TABLE Words (k nvarchar(10) COLLATE Latin1_General_CI_AI PRIMARY KEY)\n"
+                   "INSERT INTO Words VALUES (N'e')\nBEGIN TRANSACTION\nINSERT INTO Words VALUES (N'f')\n"
+                   "INSERT INTO Words VALUES (N'\u00f8')",
+                   {"(1 rows)", "(1 rows)"},
+                   40517,
+                   5,
+                   REFUSED("the character \u00f8 (U+00F8) under an accent-insensitive collation")});
+    // The refused statement alone is undone: the transaction and the rows written before it stay.
+    expectOutcome(*m_session, {"the rows before it", "SELECT @@TRANCOUNT AS t, COUNT(*) AS n FROM Words",
+                               {"cols t,n", "row 1,2"}});
+    expectOutcome(*m_session,
+                  {"an UPDATE so refused", "UPDATE Words SET k = N'\u0142' WHERE k = N'e'", {}, 40517, 1,
+                   REFUSED("the character \u0142 (U+0142) under an accent-insensitive collation")});
+    expectOutcome(*m_session, {"the rows as they were", "SELECT k FROM Words ORDER BY k",
+                               {"cols k", "row e", "row f"}});
+}

@@ -47,12 +47,39 @@
 #include <QScopedValueRollback>
 #include <QRegularExpression>
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <sqlite3.h>
 #include <utility>
 
 namespace localdb {
 
 namespace {
+
+// A write that may compare under an accent-insensitive collation runs inside a savepoint of its
+// own. SQLite cannot end it midway (that would roll back the whole transaction), so a letter whose
+// order is not known is refused once it has run, and the savepoint undoes its change. Until a
+// statement has named such a collation, no write pays for the savepoint.
+void runRefusableWrite(ExecutionContext &context, int line, BatchResult &result, const std::function<void()> &write)
+{
+    if (!accentlessCollationsPrepared()) {
+        write();
+        return;
+    }
+    std::optional<WriteTransaction> undo(std::in_place, context.db());
+    const qsizetype before = result.items.size();
+    write();
+    if (const char32_t letter = takeUncertainLetter()) {
+        // The statement failed: it counts no rows.
+        if (result.items.size() > before && result.items.last().kind == ResultItem::RowCount)
+            result.items.removeLast();
+        context.rowCount = 0;
+        raise(Messages::notSupported(line, uncertainLetterRefusal(letter)));
+    }
+    // (a trigger's ROLLBACK, or its commit of the commit group, has ended the savepoint already)
+    if (context.db().inTransaction())
+        undo->commit();
+}
 
 // INSERT, UPDATE or DELETE of an inline table-valued function's rows (UPDATE dbo.f(1) SET ...)
 // changes the table under the function's query; the embedded server does not run it. An INSERT's
@@ -847,7 +874,7 @@ void BatchExecutor::runSimpleStatement(const Statement &s, BatchResult &result)
     case Statement::Dml:
         // The rows of an OUTPUT clause are counted as a query's are (runOutputSelect); a trigger's
         // queries as its SET NOCOUNT says.
-        runDml(s, result);
+        runRefusableWrite(m_context, m_tokens[s.first].line, result, [&] { runDml(s, result); });
         break;
     case Statement::Permission:
         runPermission(s);
@@ -879,8 +906,12 @@ void BatchExecutor::runOtherStatement(const Statement &s, BatchResult &result)
         showCounts(before, result);
         return;
     }
-    if (runMerge(s, result))
-        return;
+    if (s.syntax == tsql::StatementKind::Merge) {
+        bool merged = false;
+        runRefusableWrite(m_context, m_tokens[s.first].line, result, [&] { merged = runMerge(s, result); });
+        if (merged)
+            return;
+    }
     if (m_tokens[s.first].isWord("DBCC")) {
         runDbcc(s, result);
         return;

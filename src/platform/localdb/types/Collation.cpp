@@ -8,6 +8,7 @@
 #include "platform/localdb/types/CollationOrder.h"
 
 #include <QRegularExpression>
+#include <atomic>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -127,6 +128,19 @@ template <TextSort sort> int compareWithoutAccentsOn(void *db, int n1, const voi
     if (known && uncertainLetter() != 0 && !writing(static_cast<sqlite3 *>(db)))
         sqlite3_interrupt(static_cast<sqlite3 *>(db));
     return d;
+}
+
+std::atomic<bool> g_accentlessPrepared{false};
+
+// The accent-insensitive collations are registered when a statement first names one (SQLite asks
+// for them as it prepares it), so that a write knows whether it may meet a refused comparison.
+void registerAccentless(void *, sqlite3 *db, int, const char *name)
+{
+    if (sqlite3_stricmp(name, "KV_CI_AI") != 0 && sqlite3_stricmp(name, "KV_CI_AI_W") != 0)
+        return;
+    g_accentlessPrepared.store(true);
+    sqlite3_create_collation_v2(db, "KV_CI_AI", SQLITE_UTF8, db, compareWithoutAccentsOn<TextSort::String>, nullptr);
+    sqlite3_create_collation_v2(db, "KV_CI_AI_W", SQLITE_UTF8, db, compareWithoutAccentsOn<TextSort::Word>, nullptr);
 }
 
 int compareCs(void *, int n1, const void *p1, int n2, const void *p2)
@@ -460,6 +474,11 @@ bool sameCollation(const QString &a, const QString &b)
     return plain(a).compare(plain(b), Qt::CaseInsensitive) == 0;
 }
 
+bool accentlessCollationsPrepared()
+{
+    return g_accentlessPrepared.load(std::memory_order_relaxed);
+}
+
 bool accentInsensitive(const QString &sqliteCollation)
 {
     return sqliteCollation.startsWith(QLatin1String("KV_CI_AI"), Qt::CaseInsensitive);
@@ -485,8 +504,7 @@ void registerCollation(sqlite3 *db)
 {
     sqlite3_create_collation_v2(db, "KV_CI", SQLITE_UTF8, nullptr, compareCi, nullptr);
     sqlite3_create_collation_v2(db, "KV_CI_W", SQLITE_UTF8, nullptr, compareWords, nullptr);
-    sqlite3_create_collation_v2(db, "KV_CI_AI", SQLITE_UTF8, db, compareWithoutAccentsOn<TextSort::String>, nullptr);
-    sqlite3_create_collation_v2(db, "KV_CI_AI_W", SQLITE_UTF8, db, compareWithoutAccentsOn<TextSort::Word>, nullptr);
+    sqlite3_collation_needed(db, nullptr, registerAccentless);
     sqlite3_create_collation_v2(db, "KV_CS_AS", SQLITE_UTF8, nullptr, compareCs, nullptr);
     sqlite3_create_collation_v2(db, "KV_SQL_CS", SQLITE_UTF8, nullptr, compareSqlCs, nullptr);
     sqlite3_create_collation_v2(db, "KV_BIN", SQLITE_UTF8, nullptr, compareBinary, nullptr);

@@ -35,6 +35,9 @@ char32_t takeUncertainLetter();
 // The last such character of this thread, kept when taken: what a statement that SQLite ended
 // for another's comparison (a function's body) was ended for.
 char32_t lastUncertainLetter();
+// Whether a statement of this process has yet named an accent-insensitive collation: until one
+// has, no comparison can find an order unknown, and a write needs no savepoint for its refusal.
+bool accentlessCollationsPrepared();
 // text with the accents compareWithoutAccents passes over taken off each ASCII letter; nullopt
 // when it holds a character whose order is not known (kept for takeUncertainLetter).
 std::optional<QString> withoutAccents(const QString &text);

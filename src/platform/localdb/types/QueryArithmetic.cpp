@@ -617,6 +617,16 @@ QString untypedOperation(const Operation &x)
 
 QString numberOperation(const Operation &x, Kind high);
 
+// sql_variant takes no part in arithmetic, on either side: 8117 names it and the operator.
+void refuseVariantOperand(const Token &op, const Operand &a, const Operand &b)
+{
+    const auto variant = [](const Operand &o) { return o.type && o.type->type->column == ColumnType::SqlVariant; };
+    if (variant(a) || variant(b))
+        raise(Messages::error(8117, 16, op.line,
+                              QStringLiteral("Operand data type sql_variant is invalid for %1 operator.")
+                                  .arg(arithmeticOperatorName(op))));
+}
+
 // Two texts only add: - * / % of them is 8117, naming the type of higher precedence of the two.
 [[noreturn]] void refuseTextOperation(const Token &op, const Operand &a, const Operand &b)
 {
@@ -729,6 +739,7 @@ QString QueryTranslator::arithmetic(int from, int to)
     const Operand a = classify(expressionType(from, split));
     const Operand b = classify(expressionType(split + 1, to));
     refuseGuidWithNumber(a.type, b.type, op.line);
+    refuseVariantOperand(op, a, b);
     // A divisor is checked for zero unless it is a constant that is none.
     const bool constantDivisor = to - split == 2 && isNumber(m_tokens[split + 1]) &&
                                  m_tokens[split + 1].kind != TokenKind::Binary &&
