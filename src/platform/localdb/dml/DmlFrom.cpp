@@ -14,6 +14,7 @@
 #include "platform/localdb/sqlite/SqliteQuoting.h"
 
 #include <QScopedValueRollback>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -120,6 +121,32 @@ QString targetInFrom(const QList<TableRef> &refs, const QString &written, int li
         alias = r.written;
     }
     return alias.isEmpty() ? written : alias;
+}
+
+// Where FROM holds the target under an alias, the table's own name names nothing in [from, end):
+// a column qualified by it is 4104, unless the name stands alone elsewhere (a subquery's FROM).
+void refuseHiddenQualifier(const QList<Token> &tokens, int from, int end, const QList<TableRef> &refs,
+                           const QString &name, const QString &alias)
+{
+    if (alias.compare(name, Qt::CaseInsensitive) == 0)
+        return;
+    const auto inRef = [&](int k) {
+        return std::any_of(refs.begin(), refs.end(), [k](const TableRef &r) { return k >= r.first && k < r.nameEnd; });
+    };
+    int qualified = -1;
+    for (int k = from; k < end; ++k) {
+        if (!tokens[k].isNamePart() || tokens[k].value().compare(name, Qt::CaseInsensitive) != 0 ||
+            tokens[k - 1].isOperator(".") || inRef(k))
+            continue;
+        if (!(k + 2 < end && tokens[k + 1].isOperator(".") && tokens[k + 2].isNamePart()))
+            return;
+        if (qualified < 0)
+            qualified = k;
+    }
+    if (qualified >= 0)
+        raise(Messages::error(4104, 16, tokens[qualified].line,
+                              QStringLiteral("The multi-part identifier \"%1.%2\" could not be bound.")
+                                  .arg(tokens[qualified].value(), tokens[qualified + 2].value())));
 }
 
 Token syntheticToken(const Token &at, TokenKind kind, const char *text)
@@ -334,6 +361,7 @@ void BatchExecutor::runUpdateFrom(const Statement &s, int target, int set, int f
     const int fromEnd = where < 0 ? s.end : where;
     const QList<TableRef> refs = tableRefs(m_tokens, from + 1, fromEnd);
     const QString written = targetInFrom(refs, m_tokens[set - 1].value(), m_tokens[target].line);
+    refuseHiddenQualifier(m_tokens, from, s.end, refs, m_tokens[set - 1].value(), written);
     QueryTranslator targetTranslator(m_context, m_tokens, m_variables);
     QString targetSql;
     UpdateSources sources;
@@ -402,6 +430,7 @@ void BatchExecutor::runDeleteFrom(const Statement &s, int target, int from, cons
         raise(Messages::syntaxNear(m_tokens[from]));
     const QList<TableRef> refs = tableRefs(m_tokens, from + 1, where < 0 ? s.end : where);
     const QString written = targetInFrom(refs, m_tokens[from - 1].value(), m_tokens[target].line);
+    refuseHiddenQualifier(m_tokens, from, s.end, refs, m_tokens[from - 1].value(), written);
     for (const TableRef &r : refs) {
         if (r.written.compare(written, Qt::CaseInsensitive) != 0)
             continue;
