@@ -644,6 +644,8 @@ bool Parser::parseAlias(bool allowString)
     if (isWord("WINDOW") && isName(1) && isWord("AS", 2)) // the WINDOW clause, not an alias
         return false;
     const bool as = acceptWord("AS");
+    if (!as && isName() && isOp(":", 1) && !isOp(":", 2)) // a label after the statement: name:
+        return false;
     if (isName() || (allowString && (cur().kind == TokenKind::String || cur().kind == TokenKind::NString))) {
         checkIdentifierLength();
         advance();

@@ -408,6 +408,16 @@ const QueryCase kCases[] = {
      5074,
      3,
      "The object 'vPay' is dependent on column 'pay'."},
+    {"a refused DROP TABLE and DROP COLUMN end only their statements, the batch going on",
+     "EXEC ('CREATE VIEW dbo.vPay WITH SCHEMABINDING AS SELECT id, pay FROM dbo.Emp')\n"
+     "DROP TABLE dbo.Emp\nALTER TABLE Emp DROP COLUMN pay\nSELECT COUNT(*) AS n FROM sys.columns WHERE object_id = "
+     "OBJECT_ID('Emp')",
+     {"msg 5074/16: The object 'vPay' is dependent on column 'pay'.",
+      "msg 4922/16: ALTER TABLE DROP COLUMN pay failed because one or more objects access this column.", "cols n",
+      "row 3"},
+     3729,
+     2,
+     "Cannot DROP TABLE 'dbo.Emp' because it is being referenced by object 'vPay'."},
     {"a column a schema-bound view reads cannot be renamed",
      "EXEC ('CREATE VIEW dbo.vPay WITH SCHEMABINDING AS SELECT id, pay FROM dbo.Emp')\n"
      "EXEC sp_rename 'dbo.Emp.pay', 'wage', 'COLUMN'",

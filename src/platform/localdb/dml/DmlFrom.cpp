@@ -14,6 +14,7 @@
 #include "platform/localdb/sqlite/SqliteQuoting.h"
 
 #include <QScopedValueRollback>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -36,6 +37,7 @@ struct TableRef
     int nameEnd = 0;
     int end = 0;
     QString written; // the alias, else the name's last part
+    QString name;    // the name's last part (empty for a derived table)
 };
 
 QList<TableRef> tableRefs(const QList<Token> &tokens, int from, int to)
@@ -65,6 +67,8 @@ QList<TableRef> tableRefs(const QList<Token> &tokens, int from, int to)
             }
         }
         r.nameEnd = k;
+        if (!tokens[r.first].isOperator("("))
+            r.name = r.written;
         if (k < to && tokens[k].isWord("AS"))
             ++k;
         if (k < to && tokens[k].isNamePart() && !isJoinWord(tokens[k]) && !tokens[k].isWord("ON") &&
@@ -99,6 +103,50 @@ QList<TableRef> tableRefs(const QList<Token> &tokens, int from, int to)
             ++k;
     }
     return refs;
+}
+
+// How the FROM list names the target written after UPDATE or DELETE: that name where a table goes
+// by it; else the alias of the one table of that name (UPDATE t ... FROM t AS a); 8154 where two
+// tables of that name have aliases.
+QString targetInFrom(const QList<TableRef> &refs, const QString &written, int line)
+{
+    QString alias;
+    for (const TableRef &r : refs) {
+        if (r.written.compare(written, Qt::CaseInsensitive) == 0)
+            return written;
+        if (r.name.compare(written, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!alias.isEmpty())
+            raise(Messages::error(8154, 16, line, QStringLiteral("The table '%1' is ambiguous.").arg(written)));
+        alias = r.written;
+    }
+    return alias.isEmpty() ? written : alias;
+}
+
+// Where FROM holds the target under an alias, the table's own name names nothing in [from, end):
+// a column qualified by it is 4104, unless the name stands alone elsewhere (a subquery's FROM).
+void refuseHiddenQualifier(const QList<Token> &tokens, int from, int end, const QList<TableRef> &refs,
+                           const QString &name, const QString &alias)
+{
+    if (alias.compare(name, Qt::CaseInsensitive) == 0)
+        return;
+    const auto inRef = [&](int k) {
+        return std::any_of(refs.begin(), refs.end(), [k](const TableRef &r) { return k >= r.first && k < r.nameEnd; });
+    };
+    int qualified = -1;
+    for (int k = from; k < end; ++k) {
+        if (!tokens[k].isNamePart() || tokens[k].value().compare(name, Qt::CaseInsensitive) != 0 ||
+            tokens[k - 1].isOperator(".") || inRef(k))
+            continue;
+        if (!(k + 2 < end && tokens[k + 1].isOperator(".") && tokens[k + 2].isNamePart()))
+            return;
+        if (qualified < 0)
+            qualified = k;
+    }
+    if (qualified >= 0)
+        raise(Messages::error(4104, 16, tokens[qualified].line,
+                              QStringLiteral("The multi-part identifier \"%1.%2\" could not be bound.")
+                                  .arg(tokens[qualified].value(), tokens[qualified + 2].value())));
 }
 
 Token syntheticToken(const Token &at, TokenKind kind, const char *text)
@@ -311,8 +359,9 @@ void BatchExecutor::runUpdateFrom(const Statement &s, int target, int set, int f
 {
     const int where = clauseStart(m_tree, s, tsql::ClauseKind::Where);
     const int fromEnd = where < 0 ? s.end : where;
-    const QString written = m_tokens[set - 1].value();
     const QList<TableRef> refs = tableRefs(m_tokens, from + 1, fromEnd);
+    const QString written = targetInFrom(refs, m_tokens[set - 1].value(), m_tokens[target].line);
+    refuseHiddenQualifier(m_tokens, from, s.end, refs, m_tokens[set - 1].value(), written);
     QueryTranslator targetTranslator(m_context, m_tokens, m_variables);
     QString targetSql;
     UpdateSources sources;
@@ -377,10 +426,12 @@ void BatchExecutor::runDeleteFrom(const Statement &s, int target, int from, cons
                                   BatchResult &result)
 {
     const int where = clauseStart(m_tree, s, tsql::ClauseKind::Where);
-    const QString written = m_tokens[from - 1].value();
     if (target + 1 != from && !(target + 3 == from && m_tokens[target + 1].isOperator(".")))
         raise(Messages::syntaxNear(m_tokens[from]));
-    for (const TableRef &r : tableRefs(m_tokens, from + 1, where < 0 ? s.end : where)) {
+    const QList<TableRef> refs = tableRefs(m_tokens, from + 1, where < 0 ? s.end : where);
+    const QString written = targetInFrom(refs, m_tokens[from - 1].value(), m_tokens[target].line);
+    refuseHiddenQualifier(m_tokens, from, s.end, refs, m_tokens[from - 1].value(), written);
+    for (const TableRef &r : refs) {
         if (r.written.compare(written, Qt::CaseInsensitive) != 0)
             continue;
         QueryTranslator targetTranslator(m_context, m_tokens, m_variables);

@@ -36,7 +36,10 @@ bool endsOnlyTheStatement(int number)
                                       8178, 214, 16915, 16916, 16917, 16905, 16911, 16924, 16950, 16929, 16931, 16932,
                                       16933,
                                       // a read-only key of sp_set_session_context set again
-                                      15664};
+                                      15664,
+                                      // DROP TABLE or DROP COLUMN of what a schema-bound module or a
+                                      // constraint reads
+                                      3729, 5074, 4922};
     return numbers.contains(number);
 }
 
