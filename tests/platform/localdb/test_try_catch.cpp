@@ -62,6 +62,11 @@ const QueryCase kErrorCases[] = {
     {"RAISERROR of a number for %s is 2786, naming the argument's place",
      "DECLARE @n int = 5\nRAISERROR ('%d and %s', 10, 1, 4, @n)", {}, 2786, 2,
      "The data type of substitution parameter 2 does not match the expected type of the format specification."},
+    {"RAISERROR of a decimal or float argument is 2748, naming its type and place; a literal is numeric",
+     "DECLARE @f float = 1\nBEGIN TRY\n  RAISERROR ('%d', 10, 1, 2.5)\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS n, "
+     "ERROR_SEVERITY() AS s, ERROR_MESSAGE() AS m\nEND CATCH\nRAISERROR ('%s %d', 10, 1, 'a', @f)",
+     {"cols n,s,m", "row 2748,16,Cannot specify numeric data type (parameter 4) as a substitution parameter."},
+     2748, 8, "Cannot specify float data type (parameter 5) as a substitution parameter."},
     {"RAISERROR's 2786 goes to CATCH",
      "BEGIN TRY\n  RAISERROR ('%s', 16, 1, 5)\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS n, ERROR_SEVERITY() AS s, "
      "ERROR_LINE() AS l\nEND CATCH",

@@ -1476,10 +1476,26 @@ void BatchExecutor::refuseRaiserrorArguments(const QList<QPair<int, int>> &argum
                                         QStringLiteral("bigint"),  QStringLiteral("char"),     QStringLiteral("varchar"),
                                         QStringLiteral("nchar"),   QStringLiteral("nvarchar"), QStringLiteral("sysname"),
                                         QStringLiteral("binary"),  QStringLiteral("varbinary")};
-    for (const std::optional<ResolvedType> &type : translator.translateSelect(0, int(items.size())).itemTypes) {
-        if (type && !taken.contains(QString::fromLatin1(type->type->name)))
-            raise(Messages::notSupported(line, QStringLiteral("RAISERROR with an argument of type %1")
-                                                   .arg(QString::fromLatin1(type->type->name))));
+    // The server refuses a number of another type by its name (a literal such as 2.5 is numeric);
+    // any other type, or an expression whose type name is not sure, is refused by name here.
+    static const QSet<QString> numbers = {QStringLiteral("decimal"), QStringLiteral("numeric"), QStringLiteral("float"),
+                                          QStringLiteral("real")};
+    const QList<std::optional<ResolvedType>> types = translator.translateSelect(0, int(items.size())).itemTypes;
+    for (int k = 0; k < types.size() && k < arguments.size(); ++k) {
+        const std::optional<ResolvedType> &type = types[k];
+        if (!type || taken.contains(QString::fromLatin1(type->type->name)))
+            continue;
+        const auto [first, end] = arguments[k];
+        const bool alone = end == first + 1 && (isNumber(m_tokens[first]) || isVariable(m_tokens[first]));
+        QString name = QString::fromLatin1(type->type->name);
+        if (alone && isNumber(m_tokens[first]) && name == QLatin1String("decimal"))
+            name = QStringLiteral("numeric");
+        if (alone && numbers.contains(name))
+            raise(Messages::error(2748, 16, line,
+                                  QStringLiteral("Cannot specify %1 data type (parameter %2) as a substitution parameter.")
+                                      .arg(name)
+                                      .arg(k + 4)));
+        raise(Messages::notSupported(line, QStringLiteral("RAISERROR with an argument of type %1").arg(name)));
     }
 }
 
