@@ -8,6 +8,7 @@
 #include "platform/localdb/dml/TempTables.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/execution/OptionBits.h"
 #include "platform/localdb/execution/Tokens.h"
 #include "platform/localdb/execution/TopLevel.h"
 #include "platform/localdb/execution/Variables.h"
@@ -436,6 +437,8 @@ QVariant QueryTranslator::variableValue(ExecutionContext &context, const Variabl
     }
     if (upper == QLatin1String("@@DATEFIRST"))
         return qint64(context.dateFirst);
+    if (upper == QLatin1String("@@OPTIONS"))
+        return sessionOptionBits(context, t.line);
     if (upper == QLatin1String("@@LOCK_TIMEOUT")) {
         if (!context.lockTimeout)
             raise(Messages::notSupported(t.line, QStringLiteral("@@LOCK_TIMEOUT after a module that set LOCK_TIMEOUT")));
