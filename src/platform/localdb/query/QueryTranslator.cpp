@@ -13,6 +13,7 @@
 #include "platform/localdb/execution/TopLevel.h"
 #include "platform/localdb/execution/Variables.h"
 #include "platform/localdb/query/FunctionCall.h"
+#include "platform/localdb/query/GroupingCheck.h"
 #include "platform/localdb/query/ModuleQuery.h"
 #include "platform/localdb/query/QueryResult.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
@@ -1594,6 +1595,10 @@ void QueryTranslator::emitSelect(EmitState &e, int &i)
         m_compoundTypes = outerTypes;
         m_compoundDates = outerDates;
     });
+    if (i < to && isOneGroupOfConstants(m_tokens, selectAt, e.depth == 0 ? to : subqueryEnd(selectAt, to)))
+        // An aggregate in the first item makes SQLite take the rows for one group, as HAVING does.
+        writeTokenAs(m_tokens[i], QStringLiteral("CASE WHEN COUNT(*) IS NULL THEN NULL ELSE %1 END")
+                                      .arg(emitRange(i, i + 1, false, nullptr)));
     if (e.outerSelect && e.depth == 0 && e.query) {
         checkResultCollations(selectAt, to);
         const int end = listEndInRange(i, to);
