@@ -1577,7 +1577,8 @@ void QueryTranslator::emitSelect(EmitState &e, int &i)
             // The query of an APPLY, run for each row on its left: a count of rows that reads a
             // column on the left is applied by the APPLY itself (applyReference), a share or the
             // ties are not.
-            if (m_shared->applySources > 0 && e.limit.contains(QLatin1String("SELECT")))
+            if (m_shared->applySources > 0 && e.limit.contains(QLatin1String("SELECT")) &&
+                !e.limit.startsWith(QLatin1String(" LIMIT CASE WHEN "))) // WITH TIES: the APPLY counts them
                 refuseOuterColumnLimit(top, e.limit);
         } else
             e.scopes.last().limit = subqueryTopLimit(i, selectAt, subqueryEnd(selectAt, to));
