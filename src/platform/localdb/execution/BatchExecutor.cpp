@@ -517,6 +517,14 @@ void BatchExecutor::runTransaction(const Statement &s)
     // the one ROLLBACK may give.
     const Token &verb = m_tokens[s.first];
     const int line = verb.line;
+    // A name written out is limited to 32 characters; the server's error for a longer one is not
+    // reproduced here.
+    const bool tran = s.first + 1 < s.end &&
+                      (m_tokens[s.first + 1].isWord("TRAN") || m_tokens[s.first + 1].isWord("TRANSACTION"));
+    const int named = s.first + (tran ? 2 : 1);
+    if (named < s.end && m_tokens[named].isNamePart() && m_tokens[named].value().size() > 32)
+        raise(Messages::notSupported(m_tokens[named].line, QStringLiteral("a transaction or savepoint name longer than "
+                                                                          "32 characters")));
     if (verb.isWord("SAVE")) {
         runSave(s);
         return;
