@@ -40,6 +40,7 @@
 #include "platform/localdb/execution/WriteTransaction.h"
 #include "platform/localdb/types/SqlTypes.h"
 #include "platform/localdb/query/GroupingCheck.h"
+#include "platform/localdb/execution/UserMessages.h"
 #include "platform/tsql/SyntaxChecker.h"
 
 #include <cmath>
@@ -1115,6 +1116,8 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
         status = ApplicationLocks::run(m_context, parts.last(), arguments, line, result);
     } else if (SessionContext::isProcedure(parts.last())) {
         SessionContext::run(m_context, arguments, line);
+    } else if (UserMessages::isProcedure(parts.last())) {
+        UserMessages::run(m_context, parts.last(), arguments, line);
     } else if (SystemProcedures::has(parts.last())) {
         SystemProcedures(m_context).run(parts.last(), SystemProcedures::bind(parts.last(), arguments), line, result);
     } else {
@@ -1559,10 +1562,20 @@ void BatchExecutor::runRaiserror(const Statement &s, BatchResult &result)
         raise(Messages::error(2754, 16, line,
                               QStringLiteral("Error severity levels greater than 18 can only be specified by members "
                                              "of the sysadmin role, using the WITH LOG option.")));
-    if (isNumber(m_tokens[ranges[0].first]) || values[0].typeId() == QMetaType::LongLong)
-        raiseMessageNumber(values[0].toLongLong(), severity, state, line);
+    qint64 number = 50000;
+    QString format = values[0].toString();
+    if (isNumber(m_tokens[ranges[0].first]) || values[0].typeId() == QMetaType::LongLong) {
+        // A message sp_addmessage added, under the severity RAISERROR gives.
+        number = values[0].toLongLong();
+        const auto added = number > 50000 ? UserMessages::find(m_context.db().handle(), number) : std::nullopt;
+        if (!added)
+            raiseMessageNumber(number, severity, state, line);
+        if (severity < 0)
+            raise(Messages::notSupported(line, QStringLiteral("RAISERROR of an added message with a negative severity")));
+        format = added->text;
+    }
     int mismatch = 0;
-    const QString text = formatRaiserror(values[0].toString(), values.mid(3), &mismatch);
+    const QString text = formatRaiserror(format, values.mid(3), &mismatch);
     if (mismatch > 0)
         raise(Messages::error(2786, 16, line,
                               QStringLiteral("The data type of substitution parameter %1 does not match the expected "
@@ -1570,7 +1583,7 @@ void BatchExecutor::runRaiserror(const Statement &s, BatchResult &result)
                                   .arg(mismatch)));
     if (mismatch != 0)
         raise(Messages::notSupported(line, formatRefusal(QStringLiteral("RAISERROR"), mismatch)));
-    ServerMessage m = Messages::error(50000, qBound(0, severity, 25), line, text);
+    ServerMessage m = Messages::error(int(number), qBound(0, severity, 25), line, text);
     m.state = state;
     m_context.rowCount = 0;
     if (m.severity <= 10) {
