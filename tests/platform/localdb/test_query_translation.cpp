@@ -600,6 +600,10 @@ const QueryCase kGroupingSetsCases[] = {
      "SELECT COUNT(*) AS n FROM Sales HAVING MAX(qty) > 1 OR region = 'E'", {}, 8121, 1,
      "Column 'Sales.region' is invalid in the HAVING clause because it is not contained in either an aggregate "
      "function or the GROUP BY clause."},
+    {"HAVING without GROUP BY over constants: the rows are one group, even none, giving one row or none",
+     "DECLARE @t TABLE (a int)\nSELECT 'none' FROM @t HAVING COUNT(*) = 0\nINSERT @t VALUES (1), (2), (3)\n"
+     "SELECT 'many' AS k, 2 AS two FROM @t WHERE a > 1 HAVING COUNT(*) = 2\nSELECT 'many' FROM @t HAVING COUNT(*) > 5",
+     {"cols ", "row none", "(3 rows)", "cols k,two", "row many,2", "cols "}},
     {"a select-list alias is no column in GROUP BY: 207, where a source column of the name is grouped by",
      "SELECT UPPER(product) AS product, SUM(qty) AS t FROM Sales GROUP BY product\nSELECT LEFT(region, 1) AS r, "
      "COUNT(*) AS n FROM Sales\nGROUP BY r",

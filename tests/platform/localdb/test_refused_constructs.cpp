@@ -11,8 +11,11 @@ namespace {
 // query hints that change no result are passed over.
 const QueryCase kRefusedCases[] = {
     {"HAVING without GROUP BY over a select list of no aggregate",
-     "SELECT 'many' AS k FROM Items HAVING COUNT(*) > 1", {}, 40517, 1,
+     "SELECT UPPER('many') AS k FROM Items HAVING COUNT(*) > 1", {}, 40517, 1,
      REFUSED("HAVING without GROUP BY over a select list of no aggregate")},
+    {"a savepoint name longer than 32 characters, after one of 32",
+     "BEGIN TRAN\nSAVE TRAN abcdefghijabcdefghijabcdefghijab\nSAVE TRANSACTION abcdefghijabcdefghijabcdefghijabc\n", {},
+     40517, 3, REFUSED("a transaction or savepoint name longer than 32 characters")},
     {"FOR JSON AUTO over a table joined to itself",
      "SELECT i.id, j.id AS other FROM Items i JOIN Items j ON j.id = i.id FOR JSON AUTO",
      {},

@@ -157,14 +157,19 @@ const QueryCase kRowLimitCases[] = {
      "a.id <= 2 ORDER BY a.id, x.id\nSELECT a.id, x.id AS b FROM Pages a OUTER APPLY (SELECT TOP (a.id - 1) b.id FROM "
      "Pages b WHERE b.id > a.id ORDER BY b.id) x WHERE a.id <= 2 ORDER BY a.id",
      {"cols id,id", "row 1,5", "row 2,4", "row 2,5", "cols id,b", "row 1,NULL", "row 2,3"}},
-    {"WITH TIES in a correlated APPLY is refused by name",
+    {"WITH TIES in a correlated APPLY takes, for each row on the left, the rows tying with the last",
      "SELECT a.id, x.id FROM Pages a\nCROSS APPLY (SELECT TOP (1) WITH TIES b.id FROM Pages b WHERE b.id >= a.id ORDER "
+     "BY b.id / 2) x WHERE a.id <= 2 ORDER BY a.id, x.id\nSELECT a.id, x.id AS b FROM Pages a OUTER APPLY (SELECT TOP "
+     "(2) WITH TIES b.id FROM Pages b WHERE b.id > a.id ORDER BY b.id / 2 DESC) x WHERE a.id >= 3 ORDER BY a.id, b",
+     {"cols id,id", "row 1,1", "row 2,2", "row 2,3", "cols id,b", "row 3,4", "row 3,5", "row 4,5", "row 5,NULL"}},
+    {"PERCENT in a correlated APPLY is refused by name",
+     "SELECT a.id, x.id FROM Pages a\nCROSS APPLY (SELECT TOP (50) PERCENT b.id FROM Pages b WHERE b.id >= a.id ORDER "
      "BY b.id) x",
      {},
      40517,
      2,
-     "Keyword or statement option 'TOP ... PERCENT or WITH TIES in a correlated APPLY' is not supported in this "
-     "version of SQL Server."},
+     "Keyword or statement option 'TOP ... PERCENT in a correlated APPLY' is not supported in this version of SQL "
+     "Server."},
     {"TOP of a variable in a subquery and an APPLY",
      "DECLARE @n int = 2\nSELECT COUNT(*) AS n FROM Pages a WHERE a.id IN (SELECT TOP (@n) id FROM Pages ORDER BY id)\n"
      "SELECT a.id, x.id AS b FROM Pages a CROSS APPLY (SELECT TOP (@n - 1) b.id FROM Pages b WHERE b.id > a.id ORDER "

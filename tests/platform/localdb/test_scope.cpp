@@ -240,6 +240,11 @@ const QueryCase kCases[] = {
      "EXEC('CREATE PROCEDURE ReadsTimeout AS BEGIN SET LOCK_TIMEOUT 0; SELECT @@LOCK_TIMEOUT AS t END')\n"
      "EXEC ReadsTimeout\nSET LOCK_TIMEOUT -1\nSELECT @@LOCK_TIMEOUT AS t",
      {"cols t", "row -1", "cols t,rc", "row 1800,0", "cols t", "row 0", "cols t", "row -1"}},
+    {"@@OPTIONS gives the bits of the session's SET options; a module's own end with it",
+     "SELECT @@OPTIONS AS o\nSET XACT_ABORT, ARITHABORT ON\n"
+     "EXEC('CREATE PROCEDURE ReadsOptions AS BEGIN SET ARITHIGNORE ON; SET CONCAT_NULL_YIELDS_NULL OFF; "
+     "SET NOCOUNT ON; SELECT @@OPTIONS AS o END')\nEXEC ReadsOptions\nSELECT @@OPTIONS AS o",
+     {"cols o", "row 5432", "cols o", "row 18424", "cols o", "row 21880"}},
 };
 
 class Scope : public LocalDbFixture, public ::testing::WithParamInterface<QueryCase>

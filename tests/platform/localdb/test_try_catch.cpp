@@ -62,6 +62,24 @@ const QueryCase kErrorCases[] = {
     {"RAISERROR of a number for %s is 2786, naming the argument's place",
      "DECLARE @n int = 5\nRAISERROR ('%d and %s', 10, 1, 4, @n)", {}, 2786, 2,
      "The data type of substitution parameter 2 does not match the expected type of the format specification."},
+    {"RAISERROR of a decimal or float argument is 2748, naming its type and place; a literal is numeric",
+     "DECLARE @f float = 1\nBEGIN TRY\n  RAISERROR ('%d', 10, 1, 2.5)\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS n, "
+     "ERROR_SEVERITY() AS s, ERROR_MESSAGE() AS m\nEND CATCH\nRAISERROR ('%s %d', 10, 1, 'a', @f)",
+     {"cols n,s,m", "row 2748,16,Cannot specify numeric data type (parameter 4) as a substitution parameter."},
+     2748, 8, "Cannot specify float data type (parameter 5) as a substitution parameter."},
+    {"RAISERROR and FORMATMESSAGE of a message sp_addmessage added, under RAISERROR's severity; dropped, it is 18054",
+     "EXEC sp_addmessage @msgnum = 50001, @severity = 16, @msgtext = N'Order %d for %s was refused.'\n"
+     "EXEC sp_addmessage 50002, 10, 'Just %s', 'us_english'\nRAISERROR (50002, 10, 1, 'a note')\n"
+     "SELECT FORMATMESSAGE(50001, 7, 'ACME') AS m, FORMATMESSAGE(50003) AS none\n"
+     "BEGIN TRY\n  RAISERROR (50001, 11, 3, 42, 'Bob')\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS n, "
+     "ERROR_SEVERITY() AS s, ERROR_STATE() AS st, ERROR_MESSAGE() AS m\nEND CATCH\n"
+     "EXEC sp_addmessage 50001, 11, 'Again %d', @replace = 'replace'\nRAISERROR (50001, 10, 1, 5)\n"
+     "EXEC sp_dropmessage 50001\nRAISERROR (50001, 16, 1)",
+     {"msg 50002/10: Just a note", "cols m,none", "row Order 7 for ACME was refused.,NULL", "cols n,s,st,m",
+      "row 50001,11,3,Order 42 for Bob was refused.", "msg 50001/10: Again 5"},
+     18054, 14,
+     "Error 50001, severity 16, state 1 was raised, but no message with that error number was found in sys.messages. "
+     "If error is larger than 50000, make sure the user-defined message is added using sp_addmessage."},
     {"RAISERROR's 2786 goes to CATCH",
      "BEGIN TRY\n  RAISERROR ('%s', 16, 1, 5)\nEND TRY\nBEGIN CATCH\n  SELECT ERROR_NUMBER() AS n, ERROR_SEVERITY() AS s, "
      "ERROR_LINE() AS l\nEND CATCH",

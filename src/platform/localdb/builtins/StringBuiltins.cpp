@@ -8,6 +8,7 @@
 
 #include "platform/localdb/execution/Messages.h"
 #include "platform/localdb/execution/RaiserrorText.h"
+#include "platform/localdb/execution/UserMessages.h"
 #include "platform/localdb/types/CollationOrder.h"
 #include "platform/localdb/types/ValueFormats.h"
 
@@ -747,25 +748,25 @@ void newSequentialId(sqlite3_context *ctx, int, sqlite3_value **)
 }
 
 // Whether FORMATMESSAGE of this message number is NULL: a number up to 13000, and one from 50000
-// on, as no message of a user's is ever added here. The server's own messages above 13000 are not
-// held here.
-bool noMessageOfNumber(sqlite3_value *number)
+// on that sp_addmessage did not add. The server's own messages above 13000 are not held here.
+bool noMessageOfNumber(sqlite3_context *ctx, sqlite3_value *number)
 {
     if (sqlite3_value_type(number) != SQLITE_INTEGER)
         return false;
     const qint64 n = sqlite3_value_int64(number);
-    return n <= 13000 || n >= 50000;
+    return n <= 13000 || n == 50000 || (n > 50000 && !UserMessages::find(sqlite3_context_db_handle(ctx), n));
 }
 
 // FORMATMESSAGE('text', arguments...): the text with the arguments put in by RAISERROR's rules.
 // NULL for a NULL text.
 void formatMessage(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    if (argc < 1 || isNull(argv[0]) || noMessageOfNumber(argv[0])) {
+    if (argc < 1 || isNull(argv[0]) || noMessageOfNumber(ctx, argv[0])) {
         sqlite3_result_null(ctx);
         return;
     }
-    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+    const bool added = sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_int64(argv[0]) > 50000;
+    if (!added && sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
         resultError(ctx, Messages::notSupported(0, QStringLiteral("FORMATMESSAGE with a message number")));
         return;
     }
@@ -773,7 +774,9 @@ void formatMessage(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     for (int a = 1; a < argc; ++a)
         arguments << argumentValue(argv[a]);
     int mismatch = 0;
-    const QString message = formatRaiserror(text(argv[0]), arguments, &mismatch);
+    const QString format =
+        added ? UserMessages::find(sqlite3_context_db_handle(ctx), sqlite3_value_int64(argv[0]))->text : text(argv[0]);
+    const QString message = formatRaiserror(format, arguments, &mismatch);
     if (mismatch != 0) {
         resultError(ctx, Messages::notSupported(0, formatRefusal(QStringLiteral("FORMATMESSAGE"), mismatch)));
         return;

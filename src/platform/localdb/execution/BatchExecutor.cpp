@@ -40,6 +40,7 @@
 #include "platform/localdb/execution/WriteTransaction.h"
 #include "platform/localdb/types/SqlTypes.h"
 #include "platform/localdb/query/GroupingCheck.h"
+#include "platform/localdb/execution/UserMessages.h"
 #include "platform/tsql/SyntaxChecker.h"
 
 #include <cmath>
@@ -544,6 +545,14 @@ void BatchExecutor::runTransaction(const Statement &s)
     // the one ROLLBACK may give.
     const Token &verb = m_tokens[s.first];
     const int line = verb.line;
+    // A name written out is limited to 32 characters; the server's error for a longer one is not
+    // reproduced here.
+    const bool tran = s.first + 1 < s.end &&
+                      (m_tokens[s.first + 1].isWord("TRAN") || m_tokens[s.first + 1].isWord("TRANSACTION"));
+    const int named = s.first + (tran ? 2 : 1);
+    if (named < s.end && m_tokens[named].isNamePart() && m_tokens[named].value().size() > 32)
+        raise(Messages::notSupported(m_tokens[named].line, QStringLiteral("a transaction or savepoint name longer than "
+                                                                          "32 characters")));
     if (verb.isWord("SAVE")) {
         runSave(s);
         return;
@@ -1138,6 +1147,8 @@ void BatchExecutor::runExec(const Statement &s, BatchResult &result)
         status = ApplicationLocks::run(m_context, parts.last(), arguments, line, result);
     } else if (SessionContext::isProcedure(parts.last())) {
         SessionContext::run(m_context, arguments, line);
+    } else if (UserMessages::isProcedure(parts.last())) {
+        UserMessages::run(m_context, parts.last(), arguments, line);
     } else if (SystemProcedures::has(parts.last())) {
         SystemProcedures(m_context).run(parts.last(), SystemProcedures::bind(parts.last(), arguments), line, result);
     } else {
@@ -1507,10 +1518,26 @@ void BatchExecutor::refuseRaiserrorArguments(const QList<QPair<int, int>> &argum
                                         QStringLiteral("bigint"),  QStringLiteral("char"),     QStringLiteral("varchar"),
                                         QStringLiteral("nchar"),   QStringLiteral("nvarchar"), QStringLiteral("sysname"),
                                         QStringLiteral("binary"),  QStringLiteral("varbinary")};
-    for (const std::optional<ResolvedType> &type : translator.translateSelect(0, int(items.size())).itemTypes) {
-        if (type && !taken.contains(QString::fromLatin1(type->type->name)))
-            raise(Messages::notSupported(line, QStringLiteral("RAISERROR with an argument of type %1")
-                                                   .arg(QString::fromLatin1(type->type->name))));
+    // The server refuses a number of another type by its name (a literal such as 2.5 is numeric);
+    // any other type, or an expression whose type name is not sure, is refused by name here.
+    static const QSet<QString> numbers = {QStringLiteral("decimal"), QStringLiteral("numeric"), QStringLiteral("float"),
+                                          QStringLiteral("real")};
+    const QList<std::optional<ResolvedType>> types = translator.translateSelect(0, int(items.size())).itemTypes;
+    for (int k = 0; k < types.size() && k < arguments.size(); ++k) {
+        const std::optional<ResolvedType> &type = types[k];
+        if (!type || taken.contains(QString::fromLatin1(type->type->name)))
+            continue;
+        const auto [first, end] = arguments[k];
+        const bool alone = end == first + 1 && (isNumber(m_tokens[first]) || isVariable(m_tokens[first]));
+        QString name = QString::fromLatin1(type->type->name);
+        if (alone && isNumber(m_tokens[first]) && name == QLatin1String("decimal"))
+            name = QStringLiteral("numeric");
+        if (alone && numbers.contains(name))
+            raise(Messages::error(2748, 16, line,
+                                  QStringLiteral("Cannot specify %1 data type (parameter %2) as a substitution parameter.")
+                                      .arg(name)
+                                      .arg(k + 4)));
+        raise(Messages::notSupported(line, QStringLiteral("RAISERROR with an argument of type %1").arg(name)));
     }
 }
 
@@ -1566,10 +1593,20 @@ void BatchExecutor::runRaiserror(const Statement &s, BatchResult &result)
         raise(Messages::error(2754, 16, line,
                               QStringLiteral("Error severity levels greater than 18 can only be specified by members "
                                              "of the sysadmin role, using the WITH LOG option.")));
-    if (isNumber(m_tokens[ranges[0].first]) || values[0].typeId() == QMetaType::LongLong)
-        raiseMessageNumber(values[0].toLongLong(), severity, state, line);
+    qint64 number = 50000;
+    QString format = values[0].toString();
+    if (isNumber(m_tokens[ranges[0].first]) || values[0].typeId() == QMetaType::LongLong) {
+        // A message sp_addmessage added, under the severity RAISERROR gives.
+        number = values[0].toLongLong();
+        const auto added = number > 50000 ? UserMessages::find(m_context.db().handle(), number) : std::nullopt;
+        if (!added)
+            raiseMessageNumber(number, severity, state, line);
+        if (severity < 0)
+            raise(Messages::notSupported(line, QStringLiteral("RAISERROR of an added message with a negative severity")));
+        format = added->text;
+    }
     int mismatch = 0;
-    const QString text = formatRaiserror(values[0].toString(), values.mid(3), &mismatch);
+    const QString text = formatRaiserror(format, values.mid(3), &mismatch);
     if (mismatch > 0)
         raise(Messages::error(2786, 16, line,
                               QStringLiteral("The data type of substitution parameter %1 does not match the expected "
@@ -1577,7 +1614,7 @@ void BatchExecutor::runRaiserror(const Statement &s, BatchResult &result)
                                   .arg(mismatch)));
     if (mismatch != 0)
         raise(Messages::notSupported(line, formatRefusal(QStringLiteral("RAISERROR"), mismatch)));
-    ServerMessage m = Messages::error(50000, qBound(0, severity, 25), line, text);
+    ServerMessage m = Messages::error(int(number), qBound(0, severity, 25), line, text);
     m.state = state;
     m_context.rowCount = 0;
     if (m.severity <= 10) {

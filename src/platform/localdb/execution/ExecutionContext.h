@@ -108,6 +108,7 @@ public:
     bool ansiNulls = true;
     bool concatNullYieldsNull = true;
     std::optional<bool> arithAbort;
+    bool arithIgnore = false; // SET ARITHIGNORE: read by @@OPTIONS alone
     bool cutTexts = false;
     int nestLevel = 0;      // @@NESTLEVEL: procedures running inside each other
     qint64 procId = 0;      // @@PROCID: the procedure, trigger or function running (0: none)

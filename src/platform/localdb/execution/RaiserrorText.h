@@ -19,9 +19,9 @@ QString formatRaiserror(const QString &format, const QVariantList &arguments, in
 // nonzero mismatch.
 QString formatRefusal(const QString &construct, int mismatch);
 
-// RAISERROR of a message number: 2732 for a number below 13000 or 50000 itself, 18054 above
-// 50000 (no message of a user's is ever added here); a number in between may name one of the
-// server's own messages, whose text is not held here, and is refused (40517).
+// RAISERROR of a message number no message is held for: 2732 for a number below 13000 or 50000
+// itself, 18054 above 50000 (one sp_addmessage did not add); a number in between may name one of
+// the server's own messages, whose text is not held here, and is refused (40517).
 [[noreturn]] void raiseMessageNumber(qint64 number, int severity, int state, int line);
 
 } // namespace localdb

@@ -6,8 +6,11 @@
 
 #include "platform/localdb/execution/BatchExecutor.h"
 
+#include "platform/localdb/catalogue/Catalogue.h"
+
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/execution/OptionBits.h"
 #include "platform/localdb/query/QueryTranslator.h"
 
 namespace localdb {
@@ -72,6 +75,8 @@ void BatchExecutor::setOnOffOption(const Statement &s, const Token &name, bool o
         m_context.**flag = on;
     else if (upper == QLatin1String("ARITHABORT"))
         m_context.arithAbort = on;
+    else if (upper == QLatin1String("ARITHIGNORE"))
+        m_context.arithIgnore = on;
     else if (upper == QLatin1String("IDENTITY_INSERT"))
         setIdentityInsert(s, on);
     else if (upper == QLatin1String("NOEXEC") && m_context.nestLevel == 0)
@@ -112,6 +117,36 @@ void BatchExecutor::setTextSize(const Statement &s)
     if (setOptionNumber(s) != 2147483647)
         raise(Messages::notSupported(m_tokens[s.end - 1].line, QStringLiteral("SET TEXTSIZE below its largest size")));
     m_context.rowCount = 0;
+}
+
+} // namespace localdb
+
+namespace localdb {
+
+qint64 sessionOptionBits(ExecutionContext &context, int line)
+{
+    // The bits of the server: 2 IMPLICIT_TRANSACTIONS, 8 ANSI_WARNINGS, 16 ANSI_PADDING, 32
+    // ANSI_NULLS, 64 ARITHABORT, 128 ARITHIGNORE, 256 QUOTED_IDENTIFIER, 512 NOCOUNT, 1024
+    // ANSI_NULL_DFLT_ON, 4096 CONCAT_NULL_YIELDS_NULL, 16384 XACT_ABORT.
+    const bool inModule = context.procId != 0;
+    if (!inModule && context.batchQuotedIdentifier != context.quotedIdentifier)
+        raise(Messages::notSupported(line, QStringLiteral("@@OPTIONS in a batch that sets QUOTED_IDENTIFIER")));
+    const bool quoted = inModule ? context.catalogue().quotedIdentifier(context.procId) : context.quotedIdentifier;
+    const std::pair<bool, qint64> bits[] = {{context.implicitTransactions, 2},
+                                            {context.ansiWarnings, 8},
+                                            {true, 16},
+                                            {context.ansiNulls, 32},
+                                            {context.arithAbort.value_or(false), 64},
+                                            {context.arithIgnore, 128},
+                                            {quoted, 256},
+                                            {context.noCount, 512},
+                                            {true, 1024},
+                                            {context.concatNullYieldsNull, 4096},
+                                            {context.xactAbort, 16384}};
+    qint64 options = 0;
+    for (const auto &[on, bit] : bits)
+        options |= on ? bit : 0;
+    return options;
 }
 
 } // namespace localdb

@@ -11,6 +11,7 @@ SetOptionsScope::SetOptionsScope(ExecutionContext &context)
       m_identityInsert(context.identityInsert), m_quotedIdentifier(context.quotedIdentifier),
       m_xactAbort(context.xactAbort), m_implicitTransactions(context.implicitTransactions), m_ansiWarnings(context.ansiWarnings), m_ansiNulls(context.ansiNulls),
       m_concatNullYieldsNull(context.concatNullYieldsNull), m_arithAbort(context.arithAbort),
+      m_arithIgnore(context.arithIgnore),
       m_lockTimeout(context.lockTimeout)
 {
 }
@@ -31,6 +32,7 @@ SetOptionsScope::~SetOptionsScope()
     m_context.ansiNulls = m_ansiNulls;
     m_context.concatNullYieldsNull = m_concatNullYieldsNull;
     m_context.arithAbort = m_arithAbort;
+    m_context.arithIgnore = m_arithIgnore;
     // Whether the server gives the caller its LOCK_TIMEOUT back is not known: @@LOCK_TIMEOUT is
     // refused until the session sets it again.
     if (m_context.lockTimeout != m_lockTimeout)

@@ -35,6 +35,7 @@ private:
     bool m_ansiNulls;
     bool m_concatNullYieldsNull;
     std::optional<bool> m_arithAbort;
+    bool m_arithIgnore;
     std::optional<int> m_lockTimeout;
 };
 

@@ -28,6 +28,41 @@ bool namesUnknownColumn(sqlite3 *db, const QString &sql); // TopClause.cpp
 
 namespace {
 
+// Whether the SQL text before `at` leaves no parenthesis open (quoted text and names aside): a
+// LIMIT there ends the query itself, not one of its subqueries.
+bool outsideParentheses(const QString &sql, qsizetype at)
+{
+    int depth = 0;
+    QChar quote;
+    for (qsizetype k = 0; k < at; ++k) {
+        const QChar c = sql[k];
+        if (!quote.isNull())
+            quote = c == quote ? QChar() : quote; // a doubled quote closes and opens again
+        else if (c == u'\'' || c == u'"' || c == u'[')
+            quote = c == u'[' ? QChar(u']') : c;
+        else
+            depth += c == u'(' ? 1 : c == u')' ? -1 : 0;
+    }
+    return depth == 0 && quote.isNull();
+}
+
+// The count of TOP (n) WITH TIES that ends an APPLY's query whose rows read a column on the
+// APPLY's left, taken off the query as takeOuterRowCount does. Empty where there is none.
+QString takeOuterTiesCount(sqlite3 *db, QString &rows)
+{
+    static const QLatin1String kTies(" LIMIT CASE WHEN ");
+    for (qsizetype at = rows.indexOf(kTies); at >= 0; at = rows.indexOf(kTies, at + 1)) {
+        if (!outsideParentheses(rows, at))
+            continue;
+        const QString count = rows.mid(at + 7); // past " LIMIT "
+        if (!namesUnknownColumn(db, QStringLiteral("SELECT ") + count))
+            return {};
+        rows.truncate(at);
+        return count;
+    }
+    return {};
+}
+
 // The count of TOP (n) that ends an APPLY's query and reads a column on the APPLY's left, taken
 // off the query: SQLite's LIMIT sees no column of an outer query, so the APPLY numbers the
 // query's rows in their order and keeps as many. Empty where there is none.
@@ -36,7 +71,7 @@ QString takeOuterRowCount(sqlite3 *db, QString &rows, int line)
     static const QLatin1String kLimit(" LIMIT kv_top_rows((");
     const qsizetype at = rows.lastIndexOf(kLimit);
     if (at < 0)
-        return {};
+        return takeOuterTiesCount(db, rows);
     const QString count = rows.mid(at + 7); // past " LIMIT "
     if (!namesUnknownColumn(db, QStringLiteral("SELECT ") + count))
         return {};

@@ -92,6 +92,18 @@ public:
         }
     }
 
+    // HAVING without GROUP BY over a select list without aggregates whose first item is a constant
+    // written alone: the query's rows are one group, which the translation makes SQLite see.
+    bool constantsOfOneGroup()
+    {
+        if (!m_tokens[m_first].isWord("SELECT") || !readClauses() || !m_having || m_groupBy || anyAggregate(m_list))
+            return false;
+        Range value = valueOfItem(commaSeparated(m_list).value(0)); // [AS] alias after it
+        if (value.end - value.first >= 2 && m_tokens[value.end - 1].isNamePart())
+            value.end -= m_tokens[value.end - 2].isWord("AS") ? 2 : 1;
+        return value.end == value.first + 1 && (isNumber(m_tokens[value.first]) || isString(m_tokens[value.first]));
+    }
+
     QList<GroupedAlias> groupedAliases()
     {
         if (!m_tokens[m_first].isWord("SELECT") || !readClauses() || !m_groupBy || !m_from)
@@ -276,9 +288,10 @@ private:
     }
 
     // An aggregate of this query in its WHERE clause is 147; one, or a subquery, in its GROUP BY
-    // clause 144. HAVING without GROUP BY over a select list without aggregates is refused by name:
-    // SQLite takes that query for no grouped one, where the server gives its one row or none.
-    void refuseMisplacedAggregates() const
+    // clause 144. HAVING without GROUP BY over a select list without aggregates is refused by name
+    // unless its first item is a constant (constantsOfOneGroup): SQLite takes that query for no
+    // grouped one, where the server gives its one row or none.
+    void refuseMisplacedAggregates()
     {
         if (const int at = m_where ? firstAggregate(*m_where) : -1; at >= 0)
             raise(Messages::error(147, 15, m_tokens[at].line,
@@ -294,7 +307,7 @@ private:
                                       QStringLiteral("Cannot use an aggregate or a subquery in an expression used for "
                                                      "the group by list of a GROUP BY clause.")));
         }
-        if (m_having && !m_groupBy && !anyAggregate(m_list))
+        if (m_having && !m_groupBy && !anyAggregate(m_list) && !constantsOfOneGroup())
             raise(Messages::notSupported(m_tokens[m_having->first - 1].line,
                                          QStringLiteral("HAVING without GROUP BY over a select list of no aggregate")));
     }
@@ -747,6 +760,11 @@ private:
 void checkGrouping(const QList<Token> &tokens, int first, int end)
 {
     GroupingCheck(tokens, first, end).run();
+}
+
+bool isOneGroupOfConstants(const QList<Token> &tokens, int first, int end)
+{
+    return GroupingCheck(tokens, first, end).constantsOfOneGroup();
 }
 
 std::optional<ServerMessage> groupedAliasError(ExecutionContext &context, const Variables *variables,

@@ -24,6 +24,11 @@ class Variables;
 // single source.
 void checkGrouping(const QList<Token> &tokens, int first, int end);
 
+// A SELECT, tokens [first, end), with HAVING and no GROUP BY, no aggregate in its select list and a
+// constant written alone as its first item (SELECT 'many' FROM t HAVING COUNT(*) > 2): its rows
+// are one group, even none.
+bool isOneGroupOfConstants(const QList<Token> &tokens, int first, int end);
+
 // GROUP BY binds to the FROM clause's columns only: a bare name there that only the select list
 // gives (SELECT YEAR(d) AS y ... GROUP BY y) is 207, where SQLite would group by the item. The
 // statement's own SELECT, tokens [first, end), whose FROM clause is compiled alone to tell.

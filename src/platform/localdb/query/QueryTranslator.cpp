@@ -8,10 +8,12 @@
 #include "platform/localdb/dml/TempTables.h"
 #include "platform/localdb/execution/ExecutionContext.h"
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/execution/OptionBits.h"
 #include "platform/localdb/execution/Tokens.h"
 #include "platform/localdb/execution/TopLevel.h"
 #include "platform/localdb/execution/Variables.h"
 #include "platform/localdb/query/FunctionCall.h"
+#include "platform/localdb/query/GroupingCheck.h"
 #include "platform/localdb/query/ModuleQuery.h"
 #include "platform/localdb/query/QueryResult.h"
 #include "platform/localdb/sqlite/SqliteConnection.h"
@@ -436,6 +438,8 @@ QVariant QueryTranslator::variableValue(ExecutionContext &context, const Variabl
     }
     if (upper == QLatin1String("@@DATEFIRST"))
         return qint64(context.dateFirst);
+    if (upper == QLatin1String("@@OPTIONS"))
+        return sessionOptionBits(context, t.line);
     if (upper == QLatin1String("@@LOCK_TIMEOUT")) {
         if (!context.lockTimeout)
             raise(Messages::notSupported(t.line, QStringLiteral("@@LOCK_TIMEOUT after a module that set LOCK_TIMEOUT")));
@@ -1573,7 +1577,8 @@ void QueryTranslator::emitSelect(EmitState &e, int &i)
             // The query of an APPLY, run for each row on its left: a count of rows that reads a
             // column on the left is applied by the APPLY itself (applyReference), a share or the
             // ties are not.
-            if (m_shared->applySources > 0 && e.limit.contains(QLatin1String("SELECT")))
+            if (m_shared->applySources > 0 && e.limit.contains(QLatin1String("SELECT")) &&
+                !e.limit.startsWith(QLatin1String(" LIMIT CASE WHEN "))) // WITH TIES: the APPLY counts them
                 refuseOuterColumnLimit(top, e.limit);
         } else
             e.scopes.last().limit = subqueryTopLimit(i, selectAt, subqueryEnd(selectAt, to));
@@ -1591,6 +1596,10 @@ void QueryTranslator::emitSelect(EmitState &e, int &i)
         m_compoundTypes = outerTypes;
         m_compoundDates = outerDates;
     });
+    if (i < to && isOneGroupOfConstants(m_tokens, selectAt, e.depth == 0 ? to : subqueryEnd(selectAt, to)))
+        // An aggregate in the first item makes SQLite take the rows for one group, as HAVING does.
+        writeTokenAs(m_tokens[i], QStringLiteral("CASE WHEN COUNT(*) IS NULL THEN NULL ELSE %1 END")
+                                      .arg(emitRange(i, i + 1, false, nullptr)));
     if (e.outerSelect && e.depth == 0 && e.query) {
         checkResultCollations(selectAt, to);
         const int end = listEndInRange(i, to);

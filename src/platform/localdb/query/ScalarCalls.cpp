@@ -538,7 +538,7 @@ std::optional<ResolvedType> QueryTranslator::systemVariableType(const Token &t)
     if (t.kind != TokenKind::SystemVariable)
         return std::nullopt;
     static const QSet<QString> integers = wordSet(QStringLiteral(
-        "@@ROWCOUNT @@TRANCOUNT @@ERROR @@NESTLEVEL @@FETCH_STATUS @@CURSOR_ROWS @@PROCID @@LOCK_TIMEOUT"));
+        "@@ROWCOUNT @@TRANCOUNT @@ERROR @@NESTLEVEL @@FETCH_STATUS @@CURSOR_ROWS @@PROCID @@LOCK_TIMEOUT @@OPTIONS"));
     const QString name = t.text.toUpper();
     if (integers.contains(name))
         return SqlTypes::resolve(*SqlTypes::find(QStringLiteral("int")), {});

@@ -58,10 +58,11 @@ QString QueryTranslator::subqueryTopLimit(int &i, int selectAt, int end)
 void QueryTranslator::refuseOuterColumnLimit(const Token &top, const QString &limit)
 {
     // SQLite's LIMIT sees no column of an outer query either: TOP (o.n) in a subquery or an APPLY,
-    // nor do the rows a share or the ties are counted from (an APPLY's correlated query).
+    // nor do the rows a share is counted from (an APPLY's correlated query; its ties are counted by
+    // the APPLY itself).
     if (namesUnknownColumn(m_context.db().handle(), QStringLiteral("SELECT 1") + limit))
         raise(Messages::notSupported(top.line, limit.contains(QLatin1String("SELECT"))
-                                                   ? QStringLiteral("TOP ... PERCENT or WITH TIES in a correlated APPLY")
+                                                   ? QStringLiteral("TOP ... PERCENT in a correlated APPLY")
                                                    : QStringLiteral("TOP of a column of an outer query")));
 }
 
