@@ -18,6 +18,7 @@
 #include "platform/localdb/execution/TopLevel.h"
 #include "platform/localdb/execution/ViewBinding.h"
 #include "platform/localdb/dml/Triggers.h"
+#include "platform/localdb/dml/JoinViewUpdates.h"
 
 #include <QSet>
 
@@ -274,6 +275,248 @@ const Token *derivedTarget(const QList<Token> &tokens, int first, int nameEnd, i
 }
 
 } // namespace
+
+namespace {
+
+// A name token for name, bracketed, at the place of at.
+Token bracketedName(const Token &at, const QString &name)
+{
+    return madeToken(at, TokenKind::QuotedName, u'[' + QString(name).replace(u']', QStringLiteral("]]")) + u']');
+}
+
+// The table and column each plain column item of a view's select list [first, from) shows, by the
+// name the view gives it (lower case): alias.column [[AS] name]; nullopt where an item is a star.
+std::optional<QHash<QString, std::pair<QString, QString>>> itemSources(const QList<Token> &tokens, int first, int from)
+{
+    QHash<QString, std::pair<QString, QString>> sources;
+    for (const auto &[a, b] : commaSeparated(tokens, first, from)) {
+        if (a < b && tokens[b - 1].isOperator("*"))
+            return std::nullopt;
+        const QHash<QString, QString> alias = itemAliases(tokens, a, b);
+        if (!alias.isEmpty())
+            sources.insert(alias.begin().key(), {alias.begin().value(), tokens[a + 2].value()});
+    }
+    return sources;
+}
+
+// The name tokens [first, end) of the table a view's FROM clause [from, end) names alias (its
+// alias, else its name's last part); nullopt where no table at the top of the clause has it.
+std::optional<std::pair<int, int>> aliasedTable(const QList<Token> &tokens, int from, int end, const QString &alias)
+{
+    static const QSet<QString> notAlias = wordSet(QStringLiteral("LEFT RIGHT INNER FULL OUTER CROSS JOIN ON WITH"));
+    std::optional<std::pair<int, int>> found;
+    topLevel(tokens, from, end, [&](int k) {
+        const Token &t = tokens[k];
+        if (!(t.isWord("FROM") || t.isWord("JOIN") || t.isOperator(",")) || k + 1 >= end || !tokens[k + 1].isNamePart())
+            return !(t.isWord("WHERE") || t.isWord("GROUP") || t.isWord("ORDER"));
+        int e = k + 2;
+        while (e + 1 < end && tokens[e].isOperator(".") && tokens[e + 1].isNamePart())
+            e += 2;
+        int named = e < end && tokens[e].isWord("AS") ? e + 1 : e;
+        const bool aliased = named < end && tokens[named].isNamePart() &&
+                             !(tokens[named].kind == TokenKind::Word && notAlias.contains(tokens[named].upper));
+        const QString name = aliased ? tokens[named].value() : tokens[e - 1].value();
+        if (name.compare(alias, Qt::CaseInsensitive) == 0)
+            found = std::pair(k + 1, e);
+        return true;
+    });
+    return found;
+}
+
+// The tokens [first, end) of an UPDATE with each bare name of a view's column (columns, lower case)
+// qualified by the view's name, so that the rewritten statement reads it from the view's rows and
+// not from the table beside them; a subquery's names are its own and stay as written.
+QList<Token> qualifiedViewColumns(const QList<Token> &stmt, int first, int end, const QSet<QString> &columns,
+                                  const QString &view)
+{
+    QList<Token> out;
+    for (int k = first; k < end; ++k) {
+        const Token &t = stmt[k];
+        if (t.isOperator("(") && k + 1 < end && stmt[k + 1].isWord("SELECT")) {
+            const int close = closingParenthesis(stmt, k, end);
+            const int last = close < 0 ? end - 1 : close;
+            out << stmt.mid(k, last + 1 - k);
+            k = last;
+            continue;
+        }
+        const bool bare = t.isNamePart() && !(t.kind == TokenKind::Word && t.reserved) &&
+                          !(k > 0 && (stmt[k - 1].isOperator(".") || stmt[k - 1].isWord("AS") ||
+                                      stmt[k - 1].isWord("COLLATE"))) &&
+                          !(k + 1 < end && (stmt[k + 1].isOperator(".") || stmt[k + 1].isOperator("("))) &&
+                          columns.contains(t.value().toLower());
+        if (bare)
+            out << bracketedName(t, view) << madeToken(t, TokenKind::Operator, QStringLiteral("."));
+        out << t;
+    }
+    return out;
+}
+
+// The view's tokens [first, end) placed on the line of at, for errors of the rewritten statement.
+QList<Token> onLineOf(const QList<Token> &tokens, int first, int end, const Token &at)
+{
+    QList<Token> out = tokens.mid(first, end - first);
+    for (Token &t : out)
+        t.line = at.line;
+    return out;
+}
+
+// SET's items [set + 1, setEnd) as assignments of the table's columns (sources), all of the one
+// table they name (alias, set here); nullopt where an item sets something else or another table.
+std::optional<QList<Token>> baseAssignments(const QList<Token> &stmt, int set, int setEnd, const QString &view,
+                                            const QHash<QString, std::pair<QString, QString>> &sources,
+                                            const QSet<QString> &columns, QString &alias)
+{
+    QList<Token> out;
+    for (const auto &[a, b] : commaSeparated(stmt, set + 1, setEnd)) {
+        int n = a;
+        if (a + 2 < b && stmt[a + 1].isOperator(".")) {
+            if (stmt[a].value().compare(view, Qt::CaseInsensitive) != 0)
+                return std::nullopt;
+            n = a + 2;
+        }
+        if (n + 1 >= b || !stmt[n].isNamePart() || !stmt[n + 1].isAssignment())
+            return std::nullopt;
+        const auto source = sources.constFind(stmt[n].value().toLower());
+        if (source == sources.constEnd() || (!alias.isEmpty() && alias.compare(source->first, Qt::CaseInsensitive)))
+            return std::nullopt;
+        alias = source->first;
+        const Token &op = stmt[n + 1];
+        if (!out.isEmpty())
+            out << madeToken(op, TokenKind::Operator, QStringLiteral(","));
+        out << bracketedName(stmt[n], source->second) << madeToken(op, TokenKind::Operator, QStringLiteral("="));
+        const QList<Token> value = qualifiedViewColumns(stmt, n + 2, b, columns, view);
+        if (op.text == QLatin1String("=")) {
+            out << value;
+            continue;
+        }
+        // column op= value: the view's value of the column, op, the value in parentheses.
+        out << bracketedName(op, view) << madeToken(op, TokenKind::Operator, QStringLiteral(".")) << stmt[n]
+            << madeToken(op, TokenKind::Operator, op.text.left(1)) << madeToken(op, TokenKind::Operator, QStringLiteral("("))
+            << value << madeToken(op, TokenKind::Operator, QStringLiteral(")"));
+    }
+    return out;
+}
+
+// Whether SET's items [set + 1, setEnd) may give a row of the table alias different values from the
+// view's rows it stands in: they read a column of another table, an item the view computes, or a
+// subquery.
+bool readsBesideTable(const QList<Token> &stmt, int set, int setEnd, const QSet<QString> &columns,
+                      const QHash<QString, std::pair<QString, QString>> &sources, const QString &alias)
+{
+    for (int k = set + 1; k < setEnd; ++k) {
+        const Token &t = stmt[k];
+        if (t.isWord("SELECT"))
+            return true;
+        const QString name = t.isNamePart() ? t.value().toLower() : QString();
+        if (columns.contains(name) && sources.value(name).first.compare(alias, Qt::CaseInsensitive) != 0)
+            return true;
+    }
+    return false;
+}
+
+// A view's query as kept in its definition's tokens: SELECT at select, FROM at from, its end, and
+// whether the view has WITH CHECK OPTION.
+struct ViewQuery
+{
+    const QList<Token> &tokens;
+    int select;
+    int from;
+    int end;
+    bool checked;
+};
+
+// UPDATE kv_t SET assignments FROM table AS kv_t JOIN (SELECT alias.rowid AS kv_r, <the view's
+// items and clauses>) AS view ON view.kv_r = kv_t.rowid [WHERE ...]: each row of the table the view
+// shows changes once, whatever rows of the other tables the join pairs it with. With repeats, also
+// the query of the table's rows the view shows more than once (JoinViewUpdate::repeats).
+JoinViewUpdate joinedUpdate(ExecutionContext &context, const QList<Token> &stmt, int where, int end,
+                            const ViewQuery &q, std::pair<int, int> table, const QString &alias, const QString &view,
+                            const QList<Token> &assignments, const QSet<QString> &columns, bool repeats)
+{
+    const Token &at = stmt[where < 0 ? end - 1 : where];
+    const auto word = [&](const char *w) { return madeKeyword(at, QString::fromLatin1(w)); };
+    const auto op = [&](const char *o) { return madeToken(at, TokenKind::Operator, QString::fromLatin1(o)); };
+    const auto plain = [&](const char *w) { return madeToken(at, TokenKind::Word, QString::fromLatin1(w)); };
+    const QList<Token> rowid{bracketedName(at, alias), op("."), plain("rowid"), word("AS"), plain("kv_r")};
+    const QList<Token> tableTokens = onLineOf(q.tokens, table.first, table.second, at);
+    JoinViewUpdate out;
+    out.update << word("UPDATE") << plain("kv_t") << word("SET") << assignments << word("FROM") << tableTokens
+               << word("AS") << plain("kv_t") << word("JOIN");
+    const qsizetype viewRows = out.update.size();
+    out.update << op("(") << word("SELECT") << rowid << op(",") << onLineOf(q.tokens, q.select + 1, q.end, at)
+               << op(")") << word("AS") << bracketedName(at, view);
+    const qsizetype viewRowsEnd = out.update.size();
+    out.update << word("ON") << bracketedName(at, view) << op(".") << plain("kv_r") << op("=") << plain("kv_t")
+               << op(".") << plain("rowid");
+    const qsizetype whereAt = out.update.size();
+    if (where >= 0)
+        out.update << stmt[where] << qualifiedViewColumns(stmt, where + 1, end, columns, view);
+    if (repeats) {
+        // SELECT TOP (1) 1 FROM (the view's rows) AS view [WHERE ...] GROUP BY view.kv_r HAVING COUNT(*) > 1
+        out.repeats << word("SELECT") << word("TOP") << op("(") << madeToken(at, TokenKind::Integer, QStringLiteral("1"))
+                    << op(")") << madeToken(at, TokenKind::Integer, QStringLiteral("1")) << word("FROM");
+        out.repeats << out.update.mid(viewRows, viewRowsEnd - viewRows);
+        out.repeats << out.update.mid(whereAt);
+        out.repeats << word("GROUP") << word("BY") << bracketedName(at, view) << op(".") << plain("kv_r")
+                    << word("HAVING") << plain("COUNT") << op("(") << op("*") << op(")") << op(">")
+                    << madeToken(at, TokenKind::Integer, QStringLiteral("1"));
+    }
+    if (!q.checked)
+        return out;
+    out.rowids << word("SELECT") << rowid << onLineOf(q.tokens, q.from, q.end, at);
+    int i = 0;
+    out.table = QueryTranslator(context, tableTokens).userTable(i, int(tableTokens.size())).section(QStringLiteral(" AS "), 0, 0);
+    return out;
+}
+
+} // namespace
+
+std::optional<JoinViewUpdate> joinViewUpdate(ExecutionContext &context, const QList<Token> &stmt, int target,
+                                             int set, int where, int end)
+{
+    QStringList parts;
+    int k = target;
+    while (k < set && stmt[k].isNamePart()) {
+        parts << stmt[k].value();
+        k += k + 1 < set && stmt[k + 1].isOperator(".") ? 2 : 1;
+    }
+    if (parts.isEmpty() || k != set || TempTables::isTemporary(parts.first()))
+        return std::nullopt;
+    Catalogue cat = context.catalogue();
+    const auto view = cat.resolve(parts);
+    if (!view || view->xtype != QLatin1String("V") || StatementTriggers::insteadOfView(context, view->id, "UPDATE"))
+        return std::nullopt;
+    const QList<Token> tokens = tokenize(cat.text(view->id).value_or(QString()), cat.quotedIdentifier(view->id));
+    const ModuleHeader header = DefinitionParser(tokens, int(tokens.size())).moduleHeader(0);
+    bool checked = false;
+    const int select = header.bodyFirst;
+    const int queryEnd = viewQueryEnd(tokens, select, int(tokens.size()), &checked);
+    if (select >= queryEnd || !tokens[select].isWord("SELECT") || !header.columnNames.isEmpty())
+        return std::nullopt;
+    const ViewShape shape = viewShape(tokens, select, queryEnd);
+    if (!shape.joined || shape.grouped || shape.other || aggregatesRows(tokens, select + 1, shape.from))
+        return std::nullopt;
+    const auto sources = itemSources(tokens, select + 1, shape.from);
+    if (!sources)
+        return std::nullopt;
+    QSet<QString> columns;
+    for (const ColumnDef &c : cat.columns(view->id))
+        columns.insert(c.name.toLower());
+    QString alias;
+    const auto assignments = baseAssignments(stmt, set, where < 0 ? end : where, parts.last(), *sources, columns, alias);
+    const auto table = assignments ? aliasedTable(tokens, shape.from, queryEnd, alias) : std::nullopt;
+    if (!table)
+        return std::nullopt;
+    QStringList tableParts;
+    for (int t = table->first; t < table->second; t += 2)
+        tableParts << tokens[t].value();
+    const auto base = cat.resolve(tableParts);
+    if (!base || base->xtype != QLatin1String("U"))
+        return std::nullopt;
+    const bool repeats = readsBesideTable(stmt, set, where < 0 ? end : where, columns, *sources, alias);
+    return joinedUpdate(context, stmt, where, end, ViewQuery{tokens, select, shape.from, queryEnd, checked}, *table,
+                        alias, parts.last(), *assignments, columns, repeats);
+}
 
 void BatchExecutor::checkViewBinds(const ObjectInfo &view, const QString &written, int line)
 {
