@@ -273,6 +273,11 @@ const TriggerCase kTriggerCases[] = {
       3,
       "Keyword or statement option 'UPDATE through a join view that shows a row to change more than once, with values "
       "read beside its table' is not supported in this version of SQL Server."}},
+    {{kSeed, kViewJoined},
+     {"a join view takes a row for the columns of one of its tables into that table",
+      "INSERT INTO vJoined (name) VALUES ('d')\nINSERT vJoined (note) SELECT 'w'\nSELECT id, name, qty FROM Items "
+      "WHERE id > 3\nSELECT what, n FROM Audit ORDER BY id",
+      {"(1 rows)", "(1 rows)", "cols id,name,qty", "row 4,d,NULL", "cols what,n", "row seed,0", "row w,NULL"}}},
     {{kSeed, "CREATE VIEW vChecked AS SELECT i.id, i.qty, a.what FROM Items i JOIN Audit a ON a.n = i.qty - 1 WHERE "
              "i.qty > 0 WITH CHECK OPTION"},
      {"a join view WITH CHECK OPTION takes no change of one table's row it would no longer show",

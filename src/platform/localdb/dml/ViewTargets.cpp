@@ -339,11 +339,11 @@ QList<Token> qualifiedViewColumns(const QList<Token> &stmt, int first, int end, 
             k = last;
             continue;
         }
-        const bool bare = t.isNamePart() && !(t.kind == TokenKind::Word && t.reserved) &&
-                          !(k > 0 && (stmt[k - 1].isOperator(".") || stmt[k - 1].isWord("AS") ||
-                                      stmt[k - 1].isWord("COLLATE"))) &&
-                          !(k + 1 < end && (stmt[k + 1].isOperator(".") || stmt[k + 1].isOperator("("))) &&
-                          columns.contains(t.value().toLower());
+        const bool bare =
+            t.isNamePart() && !(t.kind == TokenKind::Word && t.reserved) &&
+            !(k > 0 && (stmt[k - 1].isOperator(".") || stmt[k - 1].isWord("AS") || stmt[k - 1].isWord("COLLATE"))) &&
+            !(k + 1 < end && (stmt[k + 1].isOperator(".") || stmt[k + 1].isOperator("("))) &&
+            columns.contains(t.value().toLower());
         if (bare)
             out << bracketedName(t, view) << madeToken(t, TokenKind::Operator, QStringLiteral("."));
         out << t;
@@ -391,8 +391,9 @@ std::optional<QList<Token>> baseAssignments(const QList<Token> &stmt, int set, i
         }
         // column op= value: the view's value of the column, op, the value in parentheses.
         out << bracketedName(op, view) << madeToken(op, TokenKind::Operator, QStringLiteral(".")) << stmt[n]
-            << madeToken(op, TokenKind::Operator, op.text.left(1)) << madeToken(op, TokenKind::Operator, QStringLiteral("("))
-            << value << madeToken(op, TokenKind::Operator, QStringLiteral(")"));
+            << madeToken(op, TokenKind::Operator, op.text.left(1))
+            << madeToken(op, TokenKind::Operator, QStringLiteral("(")) << value
+            << madeToken(op, TokenKind::Operator, QStringLiteral(")"));
     }
     return out;
 }
@@ -414,29 +415,102 @@ bool readsBesideTable(const QList<Token> &stmt, int set, int setEnd, const QSet<
     return false;
 }
 
-// A view's query as kept in its definition's tokens: SELECT at select, FROM at from, its end, and
-// whether the view has WITH CHECK OPTION.
-struct ViewQuery
+// A view that joins tables without grouping them, as its definition's tokens keep it: its query's
+// SELECT, FROM and end, whether it has WITH CHECK OPTION, the table and column of each of its plain
+// column items (itemSources) and its columns' names (lower case).
+struct JoinView
 {
-    const QList<Token> &tokens;
-    int select;
-    int from;
-    int end;
-    bool checked;
+    QString name;
+    QList<Token> tokens;
+    int select = 0;
+    int from = 0;
+    int end = 0;
+    bool checked = false;
+    QHash<QString, std::pair<QString, QString>> sources;
+    QSet<QString> columns;
 };
+
+// The join view stmt names at [target, nameEnd) for a statement of verb that no INSTEAD OF trigger
+// takes; nullopt for any other target or view.
+std::optional<JoinView> joinView(ExecutionContext &context, const QList<Token> &stmt, int target, int nameEnd,
+                                 const char *verb)
+{
+    QStringList parts;
+    int k = target;
+    while (k < nameEnd && stmt[k].isNamePart()) {
+        parts << stmt[k].value();
+        k += k + 1 < nameEnd && stmt[k + 1].isOperator(".") ? 2 : 1;
+    }
+    if (parts.isEmpty() || k != nameEnd || TempTables::isTemporary(parts.first()))
+        return std::nullopt;
+    Catalogue cat = context.catalogue();
+    const auto view = cat.resolve(parts);
+    if (!view || view->xtype != QLatin1String("V") ||
+        StatementTriggers::insteadOfView(context, view->id, QString::fromLatin1(verb)))
+        return std::nullopt;
+    JoinView v;
+    v.name = parts.last();
+    v.tokens = tokenize(cat.text(view->id).value_or(QString()), cat.quotedIdentifier(view->id));
+    const ModuleHeader header = DefinitionParser(v.tokens, int(v.tokens.size())).moduleHeader(0);
+    v.select = header.bodyFirst;
+    v.end = viewQueryEnd(v.tokens, v.select, int(v.tokens.size()), &v.checked);
+    if (v.select >= v.end || !v.tokens[v.select].isWord("SELECT") || !header.columnNames.isEmpty())
+        return std::nullopt;
+    const ViewShape shape = viewShape(v.tokens, v.select, v.end);
+    v.from = shape.from;
+    if (!shape.joined || shape.grouped || shape.other || aggregatesRows(v.tokens, v.select + 1, v.from))
+        return std::nullopt;
+    const auto sources = itemSources(v.tokens, v.select + 1, v.from);
+    if (!sources)
+        return std::nullopt;
+    v.sources = *sources;
+    for (const ColumnDef &c : cat.columns(view->id))
+        v.columns.insert(c.name.toLower());
+    return v;
+}
+
+// The name tokens of the table of v that alias names, where it is a user table; nullopt otherwise.
+std::optional<std::pair<int, int>> baseTableOf(ExecutionContext &context, const JoinView &v, const QString &alias)
+{
+    const auto table = aliasedTable(v.tokens, v.from, v.end, alias);
+    if (!table)
+        return std::nullopt;
+    QStringList parts;
+    for (int t = table->first; t < table->second; t += 2)
+        parts << v.tokens[t].value();
+    const auto base = context.catalogue().resolve(parts);
+    return base && base->xtype == QLatin1String("U") ? table : std::nullopt;
+}
+
+// WITH CHECK OPTION: the rowids of the rows of the table (its name tokens tableTokens, alias) v
+// shows, and the table's SQLite name, into out.
+void checkedRows(ExecutionContext &context, const JoinView &v, const QList<Token> &tableTokens, const Token &at,
+                 const QString &alias, JoinViewUpdate &out)
+{
+    out.rowids << madeKeyword(at, QStringLiteral("SELECT")) << bracketedName(at, alias)
+               << madeToken(at, TokenKind::Operator, QStringLiteral("."))
+               << madeToken(at, TokenKind::Word, QStringLiteral("rowid")) << madeKeyword(at, QStringLiteral("AS"))
+               << madeToken(at, TokenKind::Word, QStringLiteral("kv_r")) << onLineOf(v.tokens, v.from, v.end, at);
+    int i = 0;
+    out.table = QueryTranslator(context, tableTokens)
+                    .userTable(i, int(tableTokens.size()))
+                    .section(QStringLiteral(" AS "), 0, 0);
+}
 
 // UPDATE kv_t SET assignments FROM table AS kv_t JOIN (SELECT alias.rowid AS kv_r, <the view's
 // items and clauses>) AS view ON view.kv_r = kv_t.rowid [WHERE ...]: each row of the table the view
 // shows changes once, whatever rows of the other tables the join pairs it with. With repeats, also
 // the query of the table's rows the view shows more than once (JoinViewUpdate::repeats).
-JoinViewUpdate joinedUpdate(ExecutionContext &context, const QList<Token> &stmt, int where, int end,
-                            const ViewQuery &q, std::pair<int, int> table, const QString &alias, const QString &view,
-                            const QList<Token> &assignments, const QSet<QString> &columns, bool repeats)
+JoinViewUpdate joinedUpdate(ExecutionContext &context, const QList<Token> &stmt, int where, int end, const JoinView &q,
+                            std::pair<int, int> table, const QString &alias, const QList<Token> &assignments,
+                            bool repeats)
 {
     const Token &at = stmt[where < 0 ? end - 1 : where];
     const auto word = [&](const char *w) { return madeKeyword(at, QString::fromLatin1(w)); };
     const auto op = [&](const char *o) { return madeToken(at, TokenKind::Operator, QString::fromLatin1(o)); };
     const auto plain = [&](const char *w) { return madeToken(at, TokenKind::Word, QString::fromLatin1(w)); };
+    const QString &view = q.name;
+    const QSet<QString> &columns = q.columns;
     const QList<Token> rowid{bracketedName(at, alias), op("."), plain("rowid"), word("AS"), plain("kv_r")};
     const QList<Token> tableTokens = onLineOf(q.tokens, table.first, table.second, at);
     JoinViewUpdate out;
@@ -453,69 +527,70 @@ JoinViewUpdate joinedUpdate(ExecutionContext &context, const QList<Token> &stmt,
         out.update << stmt[where] << qualifiedViewColumns(stmt, where + 1, end, columns, view);
     if (repeats) {
         // SELECT TOP (1) 1 FROM (the view's rows) AS view [WHERE ...] GROUP BY view.kv_r HAVING COUNT(*) > 1
-        out.repeats << word("SELECT") << word("TOP") << op("(") << madeToken(at, TokenKind::Integer, QStringLiteral("1"))
-                    << op(")") << madeToken(at, TokenKind::Integer, QStringLiteral("1")) << word("FROM");
+        out.repeats << word("SELECT") << word("TOP") << op("(")
+                    << madeToken(at, TokenKind::Integer, QStringLiteral("1")) << op(")")
+                    << madeToken(at, TokenKind::Integer, QStringLiteral("1")) << word("FROM");
         out.repeats << out.update.mid(viewRows, viewRowsEnd - viewRows);
         out.repeats << out.update.mid(whereAt);
         out.repeats << word("GROUP") << word("BY") << bracketedName(at, view) << op(".") << plain("kv_r")
                     << word("HAVING") << plain("COUNT") << op("(") << op("*") << op(")") << op(">")
                     << madeToken(at, TokenKind::Integer, QStringLiteral("1"));
     }
-    if (!q.checked)
-        return out;
-    out.rowids << word("SELECT") << rowid << onLineOf(q.tokens, q.from, q.end, at);
-    int i = 0;
-    out.table = QueryTranslator(context, tableTokens).userTable(i, int(tableTokens.size())).section(QStringLiteral(" AS "), 0, 0);
+    if (q.checked)
+        checkedRows(context, q, tableTokens, at, alias, out);
     return out;
 }
 
 } // namespace
 
-std::optional<JoinViewUpdate> joinViewUpdate(ExecutionContext &context, const QList<Token> &stmt, int target,
-                                             int set, int where, int end)
+std::optional<JoinViewUpdate> joinViewUpdate(ExecutionContext &context, const QList<Token> &stmt, int target, int set,
+                                             int where, int end)
 {
-    QStringList parts;
-    int k = target;
-    while (k < set && stmt[k].isNamePart()) {
-        parts << stmt[k].value();
-        k += k + 1 < set && stmt[k + 1].isOperator(".") ? 2 : 1;
-    }
-    if (parts.isEmpty() || k != set || TempTables::isTemporary(parts.first()))
+    const auto view = joinView(context, stmt, target, set, "UPDATE");
+    if (!view)
         return std::nullopt;
-    Catalogue cat = context.catalogue();
-    const auto view = cat.resolve(parts);
-    if (!view || view->xtype != QLatin1String("V") || StatementTriggers::insteadOfView(context, view->id, "UPDATE"))
-        return std::nullopt;
-    const QList<Token> tokens = tokenize(cat.text(view->id).value_or(QString()), cat.quotedIdentifier(view->id));
-    const ModuleHeader header = DefinitionParser(tokens, int(tokens.size())).moduleHeader(0);
-    bool checked = false;
-    const int select = header.bodyFirst;
-    const int queryEnd = viewQueryEnd(tokens, select, int(tokens.size()), &checked);
-    if (select >= queryEnd || !tokens[select].isWord("SELECT") || !header.columnNames.isEmpty())
-        return std::nullopt;
-    const ViewShape shape = viewShape(tokens, select, queryEnd);
-    if (!shape.joined || shape.grouped || shape.other || aggregatesRows(tokens, select + 1, shape.from))
-        return std::nullopt;
-    const auto sources = itemSources(tokens, select + 1, shape.from);
-    if (!sources)
-        return std::nullopt;
-    QSet<QString> columns;
-    for (const ColumnDef &c : cat.columns(view->id))
-        columns.insert(c.name.toLower());
     QString alias;
-    const auto assignments = baseAssignments(stmt, set, where < 0 ? end : where, parts.last(), *sources, columns, alias);
-    const auto table = assignments ? aliasedTable(tokens, shape.from, queryEnd, alias) : std::nullopt;
+    const int setEnd = where < 0 ? end : where;
+    const auto assignments = baseAssignments(stmt, set, setEnd, view->name, view->sources, view->columns, alias);
+    const auto table = assignments ? baseTableOf(context, *view, alias) : std::nullopt;
     if (!table)
         return std::nullopt;
-    QStringList tableParts;
-    for (int t = table->first; t < table->second; t += 2)
-        tableParts << tokens[t].value();
-    const auto base = cat.resolve(tableParts);
-    if (!base || base->xtype != QLatin1String("U"))
+    const bool repeats = readsBesideTable(stmt, set, setEnd, view->columns, view->sources, alias);
+    return joinedUpdate(context, stmt, where, end, *view, *table, alias, *assignments, repeats);
+}
+
+std::optional<JoinViewUpdate> joinViewInsert(ExecutionContext &context, const QList<Token> &stmt, int first, int target,
+                                             int end)
+{
+    int list = target + 1;
+    while (list + 1 < end && stmt[list].isOperator(".") && stmt[list + 1].isNamePart())
+        list += 2;
+    const int close = list < end && stmt[list].isOperator("(") ? closingParenthesis(stmt, list, end) : -1;
+    const auto view = close > list ? joinView(context, stmt, target, list, "INSERT") : std::nullopt;
+    if (!view)
         return std::nullopt;
-    const bool repeats = readsBesideTable(stmt, set, where < 0 ? end : where, columns, *sources, alias);
-    return joinedUpdate(context, stmt, where, end, ViewQuery{tokens, select, shape.from, queryEnd, checked}, *table,
-                        alias, parts.last(), *assignments, columns, repeats);
+    QString alias;
+    QList<Token> named;
+    for (const auto &[a, b] : commaSeparated(stmt, list + 1, close)) {
+        const auto source = b - a == 1 ? view->sources.constFind(stmt[a].value().toLower()) : view->sources.constEnd();
+        if (source == view->sources.constEnd() ||
+            (!alias.isEmpty() && alias.compare(source->first, Qt::CaseInsensitive)))
+            return std::nullopt;
+        alias = source->first;
+        if (!named.isEmpty())
+            named << stmt[a - 1];
+        named << bracketedName(stmt[a], source->second);
+    }
+    const auto table = alias.isEmpty() ? std::nullopt : baseTableOf(context, *view, alias);
+    if (!table)
+        return std::nullopt;
+    const Token &at = stmt[target];
+    const QList<Token> tableTokens = onLineOf(view->tokens, table->first, table->second, at);
+    JoinViewUpdate out;
+    out.update << stmt.mid(first, target - first) << tableTokens << stmt[list] << named << stmt.mid(close, end - close);
+    if (view->checked)
+        checkedRows(context, *view, tableTokens, at, alias, out);
+    return out;
 }
 
 void BatchExecutor::checkViewBinds(const ObjectInfo &view, const QString &written, int line)

@@ -1765,6 +1765,15 @@ std::optional<QString> BatchExecutor::dmlInsertSql(const Statement &s, QueryTran
     if (m_tokens[dmlToken(s, i)].isWord("INTO"))
         ++i;
     dmlToken(s, i);
+    if (!limit.top && clauseStart(m_tree, s, tsql::ClauseKind::Output) < 0) {
+        // Into the columns of one table of a view that joins tables: that table's INSERT.
+        if (auto joined = joinViewInsert(m_context, m_tokens, s.first, i, s.end)) {
+            if (!joined->rowids.isEmpty())
+                refuseRowsOutside(joined->rowids, m_tokens[s.first], joined->table);
+            runOnTokens(std::move(joined->update), [&](const Statement &inner) { runDml(inner, result); });
+            return std::nullopt;
+        }
+    }
     target = dmlTarget(s, translator, i, s.end);
     dmlToken(s, i);
     checkIdentityInsert(s, i, target);
@@ -1802,7 +1811,8 @@ std::optional<QString> BatchExecutor::dmlUpdateSql(const Statement &s, QueryTran
     }
     if (set >= 0 && !limit.top && end == s.end && clauseStart(m_tree, s, tsql::ClauseKind::Output) < 0) {
         // Through a view that joins tables, setting one table's columns: that table's UPDATE ... FROM.
-        if (auto joined = joinViewUpdate(m_context, m_tokens, i, set, clauseStart(m_tree, s, tsql::ClauseKind::Where), end)) {
+        if (auto joined =
+                joinViewUpdate(m_context, m_tokens, i, set, clauseStart(m_tree, s, tsql::ClauseKind::Where), end)) {
             if (!joined->repeats.isEmpty() && rowsFound(m_context, m_variables, joined->repeats))
                 raise(Messages::notSupported(m_tokens[set].line,
                                              QStringLiteral("UPDATE through a join view that shows a row to change "
