@@ -16,7 +16,7 @@ bool endsTableSources(const Token &t)
 {
     static const QSet<QString> words = wordSet(QStringLiteral(
         "WHERE GROUP HAVING ORDER UNION EXCEPT INTERSECT SELECT INSERT UPDATE DELETE MERGE SET OPTION FOR WINDOW "
-        "WHEN THEN OUTPUT USING"));
+        "OUTPUT USING"));
     return (t.kind == TokenKind::Word && words.contains(t.upper)) || t.isOperator(";");
 }
 
