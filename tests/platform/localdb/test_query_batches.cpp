@@ -27,6 +27,21 @@ const QueryCase kQueryCases[] = {
      "(2)\nINSERT #q VALUES (10, 1), (11, 2)\nINSERT #r VALUES (10)\nSELECT p.id, q.id AS qid FROM #p p LEFT JOIN (#q "
      "q JOIN #r r ON r.qid = q.id) ON q.pid = p.id ORDER BY p.id",
      {"(2 rows)", "(2 rows)", "(1 rows)", "cols id,qid", "row 1,10", "row 2,NULL"}},
+    {"a join written before the ON of the join it stands in joins its tables first, as in parentheses",
+     "CREATE TABLE #p (id int)\nCREATE TABLE #q (id int, pid int)\nCREATE TABLE #r (qid int)\nINSERT #p VALUES (1), "
+     "(2), (3)\nINSERT #q VALUES (10, 1), (11, 2)\nINSERT #r VALUES (10)\nSELECT p.id, q.id AS qid, r.qid AS rq FROM "
+     "#p p LEFT JOIN #q q LEFT JOIN #r r ON r.qid = q.id ON q.pid = p.id ORDER BY p.id",
+     {"(3 rows)", "(2 rows)", "(1 rows)", "cols id,qid,rq", "row 1,10,10", "row 2,11,NULL", "row 3,NULL,NULL"}},
+    {"a nested join's ON may hold a CASE before the ON of the join it stands in",
+     "CREATE TABLE #p (id int)\nCREATE TABLE #q (id int, pid int)\nCREATE TABLE #r (qid int)\nINSERT #p VALUES (1), "
+     "(2), (3)\nINSERT #q VALUES (10, 1), (11, 2)\nINSERT #r VALUES (10)\nSELECT p.id, q.id AS qid FROM #p p LEFT JOIN "
+     "#q q JOIN #r r ON r.qid = CASE WHEN q.id > 10 THEN 0 ELSE q.id END ON q.pid = p.id ORDER BY p.id",
+     {"(3 rows)", "(2 rows)", "(1 rows)", "cols id,qid", "row 1,10", "row 2,NULL", "row 3,NULL"}},
+    {"a view's joins nested without parentheses read as parenthesised",
+     "CREATE TABLE p (id int)\nCREATE TABLE q (id int, pid int)\nCREATE TABLE r (qid int)\nINSERT p VALUES (1), "
+     "(2)\nINSERT q VALUES (10, 1), (11, 2)\nINSERT r VALUES (10)\nEXEC ('CREATE VIEW pq AS SELECT p.id, q.id AS qid "
+     "FROM p LEFT JOIN q INNER JOIN r ON r.qid = q.id ON q.pid = p.id')\nSELECT id, qid FROM pq ORDER BY id",
+     {"(2 rows)", "(2 rows)", "(1 rows)", "cols id,qid", "row 1,10", "row 2,NULL"}},
     {"several result sets and counts in order",
      "INSERT INTO Orders (customer, total) VALUES (N'Ann', 10), (N'Bob', 20)\r\nSELECT customer FROM Orders ORDER "
      "BY "

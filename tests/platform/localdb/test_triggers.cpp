@@ -254,11 +254,40 @@ const TriggerCase kTriggerCases[] = {
       4405,
       1,
       kJoinedNotUpdatable}},
+    {{kSeed, kViewJoined, "CREATE TRIGGER trItemsNamed ON Items AFTER UPDATE AS\nSELECT COUNT(*) AS n FROM inserted"},
+     {"a change of one table's columns through a join view changes the rows of that table the view shows",
+      "UPDATE vJoined SET name = name + '!' WHERE id <> 2 AND note = 'seed'\nSELECT @@ROWCOUNT AS rc\nSELECT id, name "
+      "FROM Items ORDER BY id",
+      {"cols n", "row 2", "(2 rows)", "cols rc", "row 2", "cols id,name", "row 1,a!", "row 2,b", "row 3,c!"}}},
     {{kSeed, kViewJoined},
-     {"a change of one table's columns through a join view is refused",
-      "UPDATE vJoined SET name = 'x' WHERE id = 1", {}, 40517, 1,
-      "Keyword or statement option 'INSERT, UPDATE or DELETE of a view other than of one table's columns' is not "
-      "supported in this version of SQL Server."}},
+     {"a join view's column under another name sets its table's column, each row once however often the view shows it",
+      "UPDATE vJoined SET note += '/' + CAST(id AS varchar(5)) WHERE id = 3\nUPDATE vJoined SET note = note + '.'\n"
+      "SELECT what, n FROM Audit",
+      {"(1 rows)", "(1 rows)", "cols what,n", "row seed/3.,0"}}},
+    {{kSeed, kViewJoined},
+     {"a join view's row shown twice with two values read from the other table is refused, as the server keeps either",
+      "UPDATE vJoined SET name = note WHERE id = 1\nINSERT INTO Audit (what, n) VALUES ('two', 0)\nUPDATE vJoined SET "
+      "name = note WHERE id = 1",
+      {"(1 rows)", "(1 rows)"},
+      40517,
+      3,
+      "Keyword or statement option 'UPDATE through a join view that shows a row to change more than once, with values "
+      "read beside its table' is not supported in this version of SQL Server."}},
+    {{kSeed, kViewJoined},
+     {"a join view takes a row for the columns of one of its tables into that table",
+      "INSERT INTO vJoined (name) VALUES ('d')\nINSERT vJoined (note) SELECT 'w'\nSELECT id, name, qty FROM Items "
+      "WHERE id > 3\nSELECT what, n FROM Audit ORDER BY id",
+      {"(1 rows)", "(1 rows)", "cols id,name,qty", "row 4,d,NULL", "cols what,n", "row seed,0", "row w,NULL"}}},
+    {{kSeed, "CREATE VIEW vChecked AS SELECT i.id, i.qty, a.what FROM Items i JOIN Audit a ON a.n = i.qty - 1 WHERE "
+             "i.qty > 0 WITH CHECK OPTION"},
+     {"a join view WITH CHECK OPTION takes no change of one table's row it would no longer show",
+      "UPDATE vChecked SET qty = 1 WHERE id = 1\nUPDATE vChecked SET qty = 2 WHERE what = 'seed'",
+      {"(1 rows)", "msg 3621/0: The statement has been terminated."},
+      550,
+      2,
+      "The attempted insert or update failed because the target view either specifies WITH CHECK OPTION or spans a "
+      "view that specifies WITH CHECK OPTION and one or more rows resulting from the operation did not qualify under "
+      "the CHECK OPTION constraint."}},
     {{kSeed, "CREATE VIEW vNames AS SELECT DISTINCT name FROM Items WHERE qty > 0"},
      {"a view of DISTINCT rows cannot lose rows: 4403", "DELETE FROM vNames", {}, 4403, 1,
       "Cannot update the view or function 'vNames' because it contains aggregates, or a DISTINCT or GROUP BY clause, or "

@@ -18,6 +18,7 @@
 #include "platform/localdb/execution/TopLevel.h"
 #include "platform/localdb/execution/ViewBinding.h"
 #include "platform/localdb/dml/Triggers.h"
+#include "platform/localdb/dml/JoinViewUpdates.h"
 
 #include <QSet>
 
@@ -274,6 +275,323 @@ const Token *derivedTarget(const QList<Token> &tokens, int first, int nameEnd, i
 }
 
 } // namespace
+
+namespace {
+
+// A name token for name, bracketed, at the place of at.
+Token bracketedName(const Token &at, const QString &name)
+{
+    return madeToken(at, TokenKind::QuotedName, u'[' + QString(name).replace(u']', QStringLiteral("]]")) + u']');
+}
+
+// The table and column each plain column item of a view's select list [first, from) shows, by the
+// name the view gives it (lower case): alias.column [[AS] name]; nullopt where an item is a star.
+std::optional<QHash<QString, std::pair<QString, QString>>> itemSources(const QList<Token> &tokens, int first, int from)
+{
+    QHash<QString, std::pair<QString, QString>> sources;
+    for (const auto &[a, b] : commaSeparated(tokens, first, from)) {
+        if (a < b && tokens[b - 1].isOperator("*"))
+            return std::nullopt;
+        const QHash<QString, QString> alias = itemAliases(tokens, a, b);
+        if (!alias.isEmpty())
+            sources.insert(alias.begin().key(), {alias.begin().value(), tokens[a + 2].value()});
+    }
+    return sources;
+}
+
+// The name tokens [first, end) of the table a view's FROM clause [from, end) names alias (its
+// alias, else its name's last part); nullopt where no table at the top of the clause has it.
+std::optional<std::pair<int, int>> aliasedTable(const QList<Token> &tokens, int from, int end, const QString &alias)
+{
+    static const QSet<QString> notAlias = wordSet(QStringLiteral("LEFT RIGHT INNER FULL OUTER CROSS JOIN ON WITH"));
+    std::optional<std::pair<int, int>> found;
+    topLevel(tokens, from, end, [&](int k) {
+        const Token &t = tokens[k];
+        if (!(t.isWord("FROM") || t.isWord("JOIN") || t.isOperator(",")) || k + 1 >= end || !tokens[k + 1].isNamePart())
+            return !(t.isWord("WHERE") || t.isWord("GROUP") || t.isWord("ORDER"));
+        int e = k + 2;
+        while (e + 1 < end && tokens[e].isOperator(".") && tokens[e + 1].isNamePart())
+            e += 2;
+        int named = e < end && tokens[e].isWord("AS") ? e + 1 : e;
+        const bool aliased = named < end && tokens[named].isNamePart() &&
+                             !(tokens[named].kind == TokenKind::Word && notAlias.contains(tokens[named].upper));
+        const QString name = aliased ? tokens[named].value() : tokens[e - 1].value();
+        if (name.compare(alias, Qt::CaseInsensitive) == 0)
+            found = std::pair(k + 1, e);
+        return true;
+    });
+    return found;
+}
+
+// The tokens [first, end) of an UPDATE with each bare name of a view's column (columns, lower case)
+// qualified by the view's name, so that the rewritten statement reads it from the view's rows and
+// not from the table beside them; a subquery's names are its own and stay as written.
+QList<Token> qualifiedViewColumns(const QList<Token> &stmt, int first, int end, const QSet<QString> &columns,
+                                  const QString &view)
+{
+    QList<Token> out;
+    for (int k = first; k < end; ++k) {
+        const Token &t = stmt[k];
+        if (t.isOperator("(") && k + 1 < end && stmt[k + 1].isWord("SELECT")) {
+            const int close = closingParenthesis(stmt, k, end);
+            const int last = close < 0 ? end - 1 : close;
+            out << stmt.mid(k, last + 1 - k);
+            k = last;
+            continue;
+        }
+        const bool bare =
+            t.isNamePart() && !(t.kind == TokenKind::Word && t.reserved) &&
+            !(k > 0 && (stmt[k - 1].isOperator(".") || stmt[k - 1].isWord("AS") || stmt[k - 1].isWord("COLLATE"))) &&
+            !(k + 1 < end && (stmt[k + 1].isOperator(".") || stmt[k + 1].isOperator("("))) &&
+            columns.contains(t.value().toLower());
+        if (bare)
+            out << bracketedName(t, view) << madeToken(t, TokenKind::Operator, QStringLiteral("."));
+        out << t;
+    }
+    return out;
+}
+
+// The view's tokens [first, end) placed on the line of at, for errors of the rewritten statement.
+QList<Token> onLineOf(const QList<Token> &tokens, int first, int end, const Token &at)
+{
+    QList<Token> out = tokens.mid(first, end - first);
+    for (Token &t : out)
+        t.line = at.line;
+    return out;
+}
+
+// SET's items [set + 1, setEnd) as assignments of the table's columns (sources), all of the one
+// table they name (alias, set here); nullopt where an item sets something else or another table.
+std::optional<QList<Token>> baseAssignments(const QList<Token> &stmt, int set, int setEnd, const QString &view,
+                                            const QHash<QString, std::pair<QString, QString>> &sources,
+                                            const QSet<QString> &columns, QString &alias)
+{
+    QList<Token> out;
+    for (const auto &[a, b] : commaSeparated(stmt, set + 1, setEnd)) {
+        int n = a;
+        if (a + 2 < b && stmt[a + 1].isOperator(".")) {
+            if (stmt[a].value().compare(view, Qt::CaseInsensitive) != 0)
+                return std::nullopt;
+            n = a + 2;
+        }
+        if (n + 1 >= b || !stmt[n].isNamePart() || !stmt[n + 1].isAssignment())
+            return std::nullopt;
+        const auto source = sources.constFind(stmt[n].value().toLower());
+        if (source == sources.constEnd() || (!alias.isEmpty() && alias.compare(source->first, Qt::CaseInsensitive)))
+            return std::nullopt;
+        alias = source->first;
+        const Token &op = stmt[n + 1];
+        if (!out.isEmpty())
+            out << madeToken(op, TokenKind::Operator, QStringLiteral(","));
+        out << bracketedName(stmt[n], source->second) << madeToken(op, TokenKind::Operator, QStringLiteral("="));
+        const QList<Token> value = qualifiedViewColumns(stmt, n + 2, b, columns, view);
+        if (op.text == QLatin1String("=")) {
+            out << value;
+            continue;
+        }
+        // column op= value: the view's value of the column, op, the value in parentheses.
+        out << bracketedName(op, view) << madeToken(op, TokenKind::Operator, QStringLiteral(".")) << stmt[n]
+            << madeToken(op, TokenKind::Operator, op.text.left(1))
+            << madeToken(op, TokenKind::Operator, QStringLiteral("(")) << value
+            << madeToken(op, TokenKind::Operator, QStringLiteral(")"));
+    }
+    return out;
+}
+
+// Whether SET's items [set + 1, setEnd) may give a row of the table alias different values from the
+// view's rows it stands in: they read a column of another table, an item the view computes, or a
+// subquery.
+bool readsBesideTable(const QList<Token> &stmt, int set, int setEnd, const QSet<QString> &columns,
+                      const QHash<QString, std::pair<QString, QString>> &sources, const QString &alias)
+{
+    for (int k = set + 1; k < setEnd; ++k) {
+        const Token &t = stmt[k];
+        if (t.isWord("SELECT"))
+            return true;
+        const QString name = t.isNamePart() ? t.value().toLower() : QString();
+        if (columns.contains(name) && sources.value(name).first.compare(alias, Qt::CaseInsensitive) != 0)
+            return true;
+    }
+    return false;
+}
+
+// A view that joins tables without grouping them, as its definition's tokens keep it: its query's
+// SELECT, FROM and end, whether it has WITH CHECK OPTION, the table and column of each of its plain
+// column items (itemSources) and its columns' names (lower case).
+struct JoinView
+{
+    QString name;
+    QList<Token> tokens;
+    int select = 0;
+    int from = 0;
+    int end = 0;
+    bool checked = false;
+    QHash<QString, std::pair<QString, QString>> sources;
+    QSet<QString> columns;
+};
+
+// The join view stmt names at [target, nameEnd) for a statement of verb that no INSTEAD OF trigger
+// takes; nullopt for any other target or view.
+std::optional<JoinView> joinView(ExecutionContext &context, const QList<Token> &stmt, int target, int nameEnd,
+                                 const char *verb)
+{
+    QStringList parts;
+    int k = target;
+    while (k < nameEnd && stmt[k].isNamePart()) {
+        parts << stmt[k].value();
+        k += k + 1 < nameEnd && stmt[k + 1].isOperator(".") ? 2 : 1;
+    }
+    if (parts.isEmpty() || k != nameEnd || TempTables::isTemporary(parts.first()))
+        return std::nullopt;
+    Catalogue cat = context.catalogue();
+    const auto view = cat.resolve(parts);
+    if (!view || view->xtype != QLatin1String("V") ||
+        StatementTriggers::insteadOfView(context, view->id, QString::fromLatin1(verb)))
+        return std::nullopt;
+    JoinView v;
+    v.name = parts.last();
+    v.tokens = tokenize(cat.text(view->id).value_or(QString()), cat.quotedIdentifier(view->id));
+    const ModuleHeader header = DefinitionParser(v.tokens, int(v.tokens.size())).moduleHeader(0);
+    v.select = header.bodyFirst;
+    v.end = viewQueryEnd(v.tokens, v.select, int(v.tokens.size()), &v.checked);
+    if (v.select >= v.end || !v.tokens[v.select].isWord("SELECT") || !header.columnNames.isEmpty())
+        return std::nullopt;
+    const ViewShape shape = viewShape(v.tokens, v.select, v.end);
+    v.from = shape.from;
+    if (!shape.joined || shape.grouped || shape.other || aggregatesRows(v.tokens, v.select + 1, v.from))
+        return std::nullopt;
+    const auto sources = itemSources(v.tokens, v.select + 1, v.from);
+    if (!sources)
+        return std::nullopt;
+    v.sources = *sources;
+    for (const ColumnDef &c : cat.columns(view->id))
+        v.columns.insert(c.name.toLower());
+    return v;
+}
+
+// The name tokens of the table of v that alias names, where it is a user table; nullopt otherwise.
+std::optional<std::pair<int, int>> baseTableOf(ExecutionContext &context, const JoinView &v, const QString &alias)
+{
+    const auto table = aliasedTable(v.tokens, v.from, v.end, alias);
+    if (!table)
+        return std::nullopt;
+    QStringList parts;
+    for (int t = table->first; t < table->second; t += 2)
+        parts << v.tokens[t].value();
+    const auto base = context.catalogue().resolve(parts);
+    return base && base->xtype == QLatin1String("U") ? table : std::nullopt;
+}
+
+// WITH CHECK OPTION: the rowids of the rows of the table (its name tokens tableTokens, alias) v
+// shows, and the table's SQLite name, into out.
+void checkedRows(ExecutionContext &context, const JoinView &v, const QList<Token> &tableTokens, const Token &at,
+                 const QString &alias, JoinViewUpdate &out)
+{
+    out.rowids << madeKeyword(at, QStringLiteral("SELECT")) << bracketedName(at, alias)
+               << madeToken(at, TokenKind::Operator, QStringLiteral("."))
+               << madeToken(at, TokenKind::Word, QStringLiteral("rowid")) << madeKeyword(at, QStringLiteral("AS"))
+               << madeToken(at, TokenKind::Word, QStringLiteral("kv_r")) << onLineOf(v.tokens, v.from, v.end, at);
+    int i = 0;
+    out.table = QueryTranslator(context, tableTokens)
+                    .userTable(i, int(tableTokens.size()))
+                    .section(QStringLiteral(" AS "), 0, 0);
+}
+
+// UPDATE kv_t SET assignments FROM table AS kv_t JOIN (SELECT alias.rowid AS kv_r, <the view's
+// items and clauses>) AS view ON view.kv_r = kv_t.rowid [WHERE ...]: each row of the table the view
+// shows changes once, whatever rows of the other tables the join pairs it with. With repeats, also
+// the query of the table's rows the view shows more than once (JoinViewUpdate::repeats).
+JoinViewUpdate joinedUpdate(ExecutionContext &context, const QList<Token> &stmt, int where, int end, const JoinView &q,
+                            std::pair<int, int> table, const QString &alias, const QList<Token> &assignments,
+                            bool repeats)
+{
+    const Token &at = stmt[where < 0 ? end - 1 : where];
+    const auto word = [&](const char *w) { return madeKeyword(at, QString::fromLatin1(w)); };
+    const auto op = [&](const char *o) { return madeToken(at, TokenKind::Operator, QString::fromLatin1(o)); };
+    const auto plain = [&](const char *w) { return madeToken(at, TokenKind::Word, QString::fromLatin1(w)); };
+    const QString &view = q.name;
+    const QSet<QString> &columns = q.columns;
+    const QList<Token> rowid{bracketedName(at, alias), op("."), plain("rowid"), word("AS"), plain("kv_r")};
+    const QList<Token> tableTokens = onLineOf(q.tokens, table.first, table.second, at);
+    JoinViewUpdate out;
+    out.update << word("UPDATE") << plain("kv_t") << word("SET") << assignments << word("FROM") << tableTokens
+               << word("AS") << plain("kv_t") << word("JOIN");
+    const qsizetype viewRows = out.update.size();
+    out.update << op("(") << word("SELECT") << rowid << op(",") << onLineOf(q.tokens, q.select + 1, q.end, at)
+               << op(")") << word("AS") << bracketedName(at, view);
+    const qsizetype viewRowsEnd = out.update.size();
+    out.update << word("ON") << bracketedName(at, view) << op(".") << plain("kv_r") << op("=") << plain("kv_t")
+               << op(".") << plain("rowid");
+    const qsizetype whereAt = out.update.size();
+    if (where >= 0)
+        out.update << stmt[where] << qualifiedViewColumns(stmt, where + 1, end, columns, view);
+    if (repeats) {
+        // SELECT TOP (1) 1 FROM (the view's rows) AS view [WHERE ...] GROUP BY view.kv_r HAVING COUNT(*) > 1
+        out.repeats << word("SELECT") << word("TOP") << op("(")
+                    << madeToken(at, TokenKind::Integer, QStringLiteral("1")) << op(")")
+                    << madeToken(at, TokenKind::Integer, QStringLiteral("1")) << word("FROM");
+        out.repeats << out.update.mid(viewRows, viewRowsEnd - viewRows);
+        out.repeats << out.update.mid(whereAt);
+        out.repeats << word("GROUP") << word("BY") << bracketedName(at, view) << op(".") << plain("kv_r")
+                    << word("HAVING") << plain("COUNT") << op("(") << op("*") << op(")") << op(">")
+                    << madeToken(at, TokenKind::Integer, QStringLiteral("1"));
+    }
+    if (q.checked)
+        checkedRows(context, q, tableTokens, at, alias, out);
+    return out;
+}
+
+} // namespace
+
+std::optional<JoinViewUpdate> joinViewUpdate(ExecutionContext &context, const QList<Token> &stmt, int target, int set,
+                                             int where, int end)
+{
+    const auto view = joinView(context, stmt, target, set, "UPDATE");
+    if (!view)
+        return std::nullopt;
+    QString alias;
+    const int setEnd = where < 0 ? end : where;
+    const auto assignments = baseAssignments(stmt, set, setEnd, view->name, view->sources, view->columns, alias);
+    const auto table = assignments ? baseTableOf(context, *view, alias) : std::nullopt;
+    if (!table)
+        return std::nullopt;
+    const bool repeats = readsBesideTable(stmt, set, setEnd, view->columns, view->sources, alias);
+    return joinedUpdate(context, stmt, where, end, *view, *table, alias, *assignments, repeats);
+}
+
+std::optional<JoinViewUpdate> joinViewInsert(ExecutionContext &context, const QList<Token> &stmt, int first, int target,
+                                             int end)
+{
+    int list = target + 1;
+    while (list + 1 < end && stmt[list].isOperator(".") && stmt[list + 1].isNamePart())
+        list += 2;
+    const int close = list < end && stmt[list].isOperator("(") ? closingParenthesis(stmt, list, end) : -1;
+    const auto view = close > list ? joinView(context, stmt, target, list, "INSERT") : std::nullopt;
+    if (!view)
+        return std::nullopt;
+    QString alias;
+    QList<Token> named;
+    for (const auto &[a, b] : commaSeparated(stmt, list + 1, close)) {
+        const auto source = b - a == 1 ? view->sources.constFind(stmt[a].value().toLower()) : view->sources.constEnd();
+        if (source == view->sources.constEnd() ||
+            (!alias.isEmpty() && alias.compare(source->first, Qt::CaseInsensitive)))
+            return std::nullopt;
+        alias = source->first;
+        if (!named.isEmpty())
+            named << stmt[a - 1];
+        named << bracketedName(stmt[a], source->second);
+    }
+    const auto table = alias.isEmpty() ? std::nullopt : baseTableOf(context, *view, alias);
+    if (!table)
+        return std::nullopt;
+    const Token &at = stmt[target];
+    const QList<Token> tableTokens = onLineOf(view->tokens, table->first, table->second, at);
+    JoinViewUpdate out;
+    out.update << stmt.mid(first, target - first) << tableTokens << stmt[list] << named << stmt.mid(close, end - close);
+    if (view->checked)
+        checkedRows(context, *view, tableTokens, at, alias, out);
+    return out;
+}
 
 void BatchExecutor::checkViewBinds(const ObjectInfo &view, const QString &written, int line)
 {

@@ -36,6 +36,7 @@
 #include "platform/localdb/execution/SyntheticTokens.h"
 #include "platform/localdb/execution/TopLevel.h"
 #include "platform/localdb/dml/Triggers.h"
+#include "platform/localdb/dml/JoinViewUpdates.h"
 #include "platform/localdb/types/ValueFormats.h"
 #include "platform/localdb/execution/WriteTransaction.h"
 #include "platform/localdb/types/SqlTypes.h"
@@ -80,6 +81,15 @@ void runRefusableWrite(ExecutionContext &context, int line, BatchResult &result,
     // (a trigger's ROLLBACK, or its commit of the commit group, has ended the savepoint already)
     if (context.db().inTransaction())
         undo->commit();
+}
+
+// Whether the query (tokens of a SELECT) gives a row.
+bool rowsFound(ExecutionContext &context, const Variables *variables, const QList<Token> &query)
+{
+    QueryTranslator translator(context, query, variables);
+    auto rows = context.db().prepare(translator.translateSelect(0, int(query.size())).sql);
+    translator.bindTo(rows);
+    return rows.step();
 }
 
 // INSERT, UPDATE or DELETE of an inline table-valued function's rows (UPDATE dbo.f(1) SET ...)
@@ -1823,6 +1833,15 @@ std::optional<QString> BatchExecutor::dmlInsertSql(const Statement &s, QueryTran
     if (m_tokens[dmlToken(s, i)].isWord("INTO"))
         ++i;
     dmlToken(s, i);
+    if (!limit.top && clauseStart(m_tree, s, tsql::ClauseKind::Output) < 0) {
+        // Into the columns of one table of a view that joins tables: that table's INSERT.
+        if (auto joined = joinViewInsert(m_context, m_tokens, s.first, i, s.end)) {
+            if (!joined->rowids.isEmpty())
+                refuseRowsOutside(joined->rowids, m_tokens[s.first], joined->table);
+            runOnTokens(std::move(joined->update), [&](const Statement &inner) { runDml(inner, result); });
+            return std::nullopt;
+        }
+    }
     target = dmlTarget(s, translator, i, s.end);
     dmlToken(s, i);
     checkIdentityInsert(s, i, target);
@@ -1857,6 +1876,20 @@ std::optional<QString> BatchExecutor::dmlUpdateSql(const Statement &s, QueryTran
             raise(Messages::notSupported(m_tokens[end].line, QStringLiteral("UPDATE ... FROM ... WHERE CURRENT OF")));
         runUpdateFrom(s, i, set, from, limit, result);
         return std::nullopt;
+    }
+    if (set >= 0 && !limit.top && end == s.end && clauseStart(m_tree, s, tsql::ClauseKind::Output) < 0) {
+        // Through a view that joins tables, setting one table's columns: that table's UPDATE ... FROM.
+        if (auto joined =
+                joinViewUpdate(m_context, m_tokens, i, set, clauseStart(m_tree, s, tsql::ClauseKind::Where), end)) {
+            if (!joined->repeats.isEmpty() && rowsFound(m_context, m_variables, joined->repeats))
+                raise(Messages::notSupported(m_tokens[set].line,
+                                             QStringLiteral("UPDATE through a join view that shows a row to change "
+                                                            "more than once, with values read beside its table")));
+            if (!joined->rowids.isEmpty())
+                refuseRowsOutside(joined->rowids, m_tokens[s.first], joined->table);
+            runOnTokens(std::move(joined->update), [&](const Statement &inner) { runDml(inner, result); });
+            return std::nullopt;
+        }
     }
     target = dmlTarget(s, translator, i, end);
     const QString sql = QStringLiteral("UPDATE ") + target + u' ';

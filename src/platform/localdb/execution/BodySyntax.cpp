@@ -1,6 +1,7 @@
 #include "platform/localdb/execution/BodySyntax.h"
 
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/execution/NestedJoins.h"
 #include "platform/tsql/SyntaxChecker.h"
 
 namespace localdb {
@@ -47,6 +48,12 @@ CheckedBatch checkBatchSyntax(const QString &batch, bool quotedIdentifier)
     }
     QList<Token> tokens = parsed.tokens.toList();
     dropEndToken(tokens);
+    if (parenthesiseNestedJoins(tokens)) {
+        // The tree is read again over the tokens with the joins' parentheses written in.
+        CheckedBatch nested = checkTokenSyntax(std::move(tokens));
+        nested.quotedIdentifier = parsed.after.quotedIdentifier;
+        return nested;
+    }
     return {std::move(tokens), std::move(parsed.tree), parsed.after.quotedIdentifier};
 }
 

@@ -1,9 +1,86 @@
 #include "platform/localdb/execution/Tokens.h"
 
 #include "platform/localdb/execution/Messages.h"
+#include "platform/localdb/execution/NestedJoins.h"
 #include "platform/tsql/Lexer.h"
 
+#include <QHash>
+
 namespace localdb {
+
+namespace {
+
+// A word that ends the table sources of a FROM clause (or begins another statement): joins still
+// waiting for their ON there are left as written, for the grammar to refuse.
+bool endsTableSources(const Token &t)
+{
+    static const QSet<QString> words = wordSet(QStringLiteral(
+        "WHERE GROUP HAVING ORDER UNION EXCEPT INTERSECT SELECT INSERT UPDATE DELETE MERGE SET OPTION FOR WINDOW "
+        "OUTPUT USING"));
+    return (t.kind == TokenKind::Word && words.contains(t.upper)) || t.isOperator(";");
+}
+
+} // namespace
+
+bool parenthesiseNestedJoins(QList<Token> &tokens)
+{
+    struct Open
+    {
+        int right = 0; // the first token of the join's right side
+        bool nested = false;
+    };
+    QList<QList<Open>> levels(1); // the joins open at each depth of parentheses
+    QList<QPair<int, int>> wraps;  // [right side, its ON)
+    for (int k = 0; k < tokens.size(); ++k) {
+        const Token &t = tokens[k];
+        QList<Open> &open = levels.last();
+        if (t.isOperator("(")) {
+            levels.append(QList<Open>());
+        } else if (t.isOperator(")")) {
+            if (levels.size() > 1)
+                levels.removeLast();
+        } else if (endsTableSources(t)) {
+            open.clear();
+        } else if (t.isWord("JOIN") || t.isWord("APPLY")) {
+            const bool cross = t.isWord("APPLY") || (k > 0 && tokens[k - 1].isWord("CROSS"));
+            if (!open.isEmpty())
+                open.last().nested = true;
+            if (!cross)
+                open.append(Open{k + 1, false});
+        } else if (t.isWord("ON") && !open.isEmpty()) {
+            const Open closed = open.takeLast();
+            if (closed.nested)
+                wraps.append(qMakePair(closed.right, k));
+        }
+    }
+    if (wraps.isEmpty())
+        return false;
+    QHash<int, int> opening; // how many "(" and ")" go in before the token at an index
+    QHash<int, int> closing;
+    for (const auto &[right, on] : wraps) {
+        ++opening[right];
+        ++closing[on];
+    }
+    const auto made = [](const Token &at, const char *text) {
+        Token t = at;
+        t.kind = TokenKind::Operator;
+        t.text = QString::fromLatin1(text);
+        t.upper.clear();
+        t.reserved = false;
+        return t;
+    };
+    QList<Token> written;
+    written.reserve(tokens.size() + 2 * wraps.size());
+    for (int k = 0; k < tokens.size(); ++k) {
+        for (int n = closing.value(k); n > 0; --n)
+            written << made(tokens[k], ")");
+        for (int n = opening.value(k); n > 0; --n)
+            written << made(tokens[k], "(");
+        written << tokens[k];
+    }
+    tokens = std::move(written);
+    return true;
+}
 
 QList<Token> tokenize(const QString &batch, bool quotedIdentifier)
 {
@@ -12,6 +89,7 @@ QList<Token> tokenize(const QString &batch, bool quotedIdentifier)
     if (const auto &error = lexer.error())
         raise(syntaxMessage(*error));
     dropEndToken(tokens);
+    parenthesiseNestedJoins(tokens);
     return tokens;
 }
 
