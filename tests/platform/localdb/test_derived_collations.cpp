@@ -35,6 +35,22 @@ const QueryCase kDerivedCollations[] = {
                    "CONVERT(varchar(8), @v) = 'ABCB' ORDER BY id\n"
                    "SELECT id FROM CsBase WHERE CONVERT(varchar(5), c) = 'ABCb'",
      {"(2 rows)", "cols id", "row 1", "row 2", "cols id", "row 2"}},
+    {"NULLIF answers its first argument's text under that one's collation",
+     KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM CsBase WHERE NULLIF(d, '') = 'ABCB'\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE NULLIF(c, '') = 'ABCb'\n"
+                   "SELECT COUNT(DISTINCT NULLIF(v, 'x')) AS k FROM (SELECT d AS v FROM CsBase UNION ALL SELECT 'ABCB') AS u",
+     {"(2 rows)", "cols k", "row 2", "cols k", "row 1", "cols k", "row 1"}},
+    {"a CAST or CONVERT of a constant or variable gives way to a column's collation",
+     KOVRA_CS_BASE "CREATE TABLE Bn (k varchar(10) COLLATE Latin1_General_BIN)\nINSERT Bn VALUES ('abc')\n"
+                   "DECLARE @v varchar(10) = 'abcb'\nSELECT COUNT(*) AS k FROM CsBase WHERE c = CAST(@v AS varchar(10))\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE CONVERT(varchar(10), 'ABCb') = c\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE d = CAST(@v AS varchar(10))\n"
+                   "SELECT COUNT(*) AS k FROM Bn WHERE k = CAST('ABC' AS varchar(10))",
+     {"(2 rows)", "(1 rows)", "cols k", "row 0", "cols k", "row 1", "cols k", "row 2", "cols k", "row 0"}},
+    {"a text built-in or NULLIF over a constant gives way to a column's collation",
+     KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM CsBase WHERE c = UPPER('abcb')\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE NULLIF('ABCb', '') = c",
+     {"(2 rows)", "cols k", "row 0", "cols k", "row 1"}},
     {"a derived table's and a common table expression's column keeps it",
      KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM (SELECT c FROM CsBase) AS t WHERE c LIKE 'a%'\n"
                    ";WITH q (w) AS (SELECT c FROM CsBase) SELECT CHARINDEX('b', w) AS i FROM q ORDER BY w\n"

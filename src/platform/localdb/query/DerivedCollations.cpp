@@ -28,6 +28,14 @@ namespace {
 // Views read inside views, and sources inside sources, this deep are read no further.
 constexpr int kCollationNesting = 16;
 
+bool comparesTexts(const Token &t)
+{
+    for (const char *op : {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"})
+        if (t.isOperator(op))
+            return true;
+    return false;
+}
+
 // A source's name and the alias after it: [AS] alias at k.
 QString aliasAt(const QList<Token> &tokens, int k, int end)
 {
@@ -396,6 +404,25 @@ QString QueryTranslator::textCollation(int from, int to)
     if (own.label == CollationLabel::None && own.operation == QLatin1String("CASE"))
         raise(Messages::notSupported(m_tokens[from].line, QStringLiteral("a text chosen from columns of two collations")));
     return own.collation.isEmpty() ? defaultCollation(from, to) : own.collation;
+}
+
+QString QueryTranslator::besideCollation(int from, int to, const QString &own)
+{
+    // A constant's or a variable's text (a CAST of one, NULLIF over one) gives way to a column's
+    // collation or a COLLATE clause on the other side. SQLite takes the collation written first
+    // of the two, so the one that decides is written on this side too.
+    const int end = int(m_tokens.size());
+    LabelledCollation other;
+    if (to + 1 < end && comparesTexts(m_tokens[to])) {
+        const int otherEnd = collatedOperandEnd(to + 1, end);
+        if (otherEnd > to + 1)
+            other = expressionCollation(to + 1, otherEnd);
+    } else if (from >= 2 && comparesTexts(m_tokens[from - 1])) {
+        const int otherFrom = operandBefore(from - 1);
+        if (otherFrom < from - 1)
+            other = expressionCollation(otherFrom, from - 1);
+    }
+    return other.label == CollationLabel::Implicit || other.label == CollationLabel::Explicit ? other.collation : own;
 }
 
 QString QueryTranslator::namedCollation(int from, int collate)

@@ -1832,7 +1832,7 @@ bool QueryTranslator::emitParenthesis(EmitState &e, int &i)
         };
         const bool besideColumn = (comparison(i - 1) && column(i - 2)) || (comparison(close + 1) && column(close + 2));
         const QString own = columnCollation(first, itemEnd);
-        e.singleCollations << (!own.isEmpty() ? own : besideColumn ? QString() : QStringLiteral("KV_CI"));
+        e.singleCollations << (!own.isEmpty() ? own : besideColumn ? QString() : besideCollation(i, close + 1, QStringLiteral("KV_CI")));
     }
     e.out << (single ? QStringLiteral("(WITH kv_s(v) AS (SELECT * FROM (") : QStringLiteral("("));
     ++i;
@@ -2133,6 +2133,8 @@ bool QueryTranslator::emitCall(EmitState &e, int &i)
         for (const auto &[argFrom, argTo] : callArguments(i + 1, close))
             if (const QString own = columnCollation(argFrom, argTo); !own.isEmpty() && collation == u"KV_CI")
                 collation = own;
+        if (collation == u"KV_CI")
+            collation = besideCollation(i, close + 1, collation);
         e.out << u'(' + caseSensitiveCall(builtInCall(t), i, to) + emitRange(i + 1, close + 1, false, nullptr) +
                      QStringLiteral(" COLLATE ") + collation + u')';
         i = close + 1;

@@ -1670,9 +1670,18 @@ std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedT
     if (wanted.kind == Kind::Text && source.kind == Kind::Text && !collated) {
         // A text keeps its collation through the cast (SQLite's CAST gives it none): a column's
         // own, else the database's.
+        // A constant's or a variable's is the default one, which a column beside it overrides.
         const QString own = columnCollation(from, to);
-        return u'(' + castToText(sql, source.type, type, failure) + QStringLiteral(" COLLATE ") +
-               (own.isEmpty() ? QStringLiteral("KV_CI") : own) + u')';
+        const int open = unclosedBefore(m_tokens, from);
+        const bool call = open > 0 && closingParenthesis(open, int(m_tokens.size())) > open &&
+                          (m_tokens[open - 1].isWord("CAST") || m_tokens[open - 1].isWord("CONVERT") ||
+                           m_tokens[open - 1].isWord("TRY_CAST") || m_tokens[open - 1].isWord("TRY_CONVERT"));
+        const QString collation =
+            !own.isEmpty() ? own
+            : call         ? besideCollation(open - 1, closingParenthesis(open, int(m_tokens.size())) + 1,
+                                             QStringLiteral("KV_CI"))
+                           : QStringLiteral("KV_CI");
+        return u'(' + castToText(sql, source.type, type, failure) + QStringLiteral(" COLLATE ") + collation + u')';
     }
     if (wanted.kind == Kind::Text)
         return castToText(sql, source.type, type, failure);
