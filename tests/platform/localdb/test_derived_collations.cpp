@@ -51,6 +51,12 @@ const QueryCase kDerivedCollations[] = {
      KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM CsBase WHERE c = UPPER('abcb')\n"
                    "SELECT COUNT(*) AS k FROM CsBase WHERE NULLIF('ABCb', '') = c",
      {"(2 rows)", "cols k", "row 0", "cols k", "row 1"}},
+    {"a subquery's column written before a comparison with a column of another collation is error 468",
+     KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM CsBase WHERE (SELECT c FROM CsBase WHERE id = 1) = 'abcB'\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE (SELECT d FROM CsBase WHERE id = 1) = c",
+     {"(2 rows)", "cols k", "row 2"}, 468, 4,
+     "Cannot resolve the collation conflict between \"Latin1_General_CS_AS\" and \"SQL_Latin1_General_CP1_CI_AS\" in "
+     "the equal to operation."},
     {"a derived table's and a common table expression's column keeps it",
      KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM (SELECT c FROM CsBase) AS t WHERE c LIKE 'a%'\n"
                    ";WITH q (w) AS (SELECT c FROM CsBase) SELECT CHARINDEX('b', w) AS i FROM q ORDER BY w\n"

@@ -1831,6 +1831,12 @@ bool QueryTranslator::emitParenthesis(EmitState &e, int &i)
                    !isQueryKeyword(m_tokens[k]) && !(k + 1 < to && m_tokens[k + 1].isOperator("("));
         };
         const bool besideColumn = (comparison(i - 1) && column(i - 2)) || (comparison(close + 1) && column(close + 2));
+        // Written before the comparison it begins: its column's collation meets the other operand's.
+        if (comparison(close + 1)) {
+            const int otherEnd = collatedOperandEnd(close + 2, to);
+            if (otherEnd > close + 2)
+                checkCollationConflict(i, close + 1, close + 1, otherEnd);
+        }
         const QString own = columnCollation(first, itemEnd);
         e.singleCollations << (!own.isEmpty() ? own : besideColumn ? QString() : besideCollation(i, close + 1, QStringLiteral("KV_CI")));
     }
