@@ -51,6 +51,20 @@ const QueryCase kDerivedCollations[] = {
      KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM CsBase WHERE c = UPPER('abcb')\n"
                    "SELECT COUNT(*) AS k FROM CsBase WHERE NULLIF('ABCb', '') = c",
      {"(2 rows)", "cols k", "row 0", "cols k", "row 1"}},
+    {"CASE, ISNULL, COALESCE, IIF and CHOOSE of constants give way to a column's collation",
+     KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM CsBase WHERE c = CASE WHEN id > 0 THEN 'abcb' END\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE ISNULL(NULL, 'ABCb') = c\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE c = COALESCE(NULL, 'abcb')\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE c = IIF(id = 1, 'abcB', 'abcB')\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE CHOOSE(id, 'ABCB', 'ABCb') = c",
+     {"(2 rows)", "cols k", "row 0", "cols k", "row 1", "cols k", "row 0", "cols k", "row 1", "cols k", "row 1"}},
+    {"CHOOSE answers its value under that one's collation",
+     KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM CsBase WHERE CHOOSE(1, c, '') = 'ABCb'",
+     {"(2 rows)", "cols k", "row 1"}},
+    {"a CAST of a constant in an IN list or after BETWEEN gives way to a column's collation",
+     KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM CsBase WHERE c NOT IN ('x', CAST('abcb' AS varchar(10)))\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE c BETWEEN CAST('ABCB' AS varchar(10)) AND 'ABCC'",
+     {"(2 rows)", "cols k", "row 2", "cols k", "row 0"}},
     {"a subquery's column written before a comparison with a column of another collation is error 468",
      KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM CsBase WHERE (SELECT c FROM CsBase WHERE id = 1) = 'abcB'\n"
                    "SELECT COUNT(*) AS k FROM CsBase WHERE (SELECT d FROM CsBase WHERE id = 1) = c",

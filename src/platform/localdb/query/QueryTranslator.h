@@ -654,6 +654,8 @@ private:
     // besideCollation: the collation the text [from, to) of the default collation own compares
     // under as an operand of a comparison: the other operand's when that is implicit or explicit.
     QString besideCollation(int from, int to, const QString &own);
+    int comparedBefore(int from) const; // where the operand compared with the one at from ends, -1 for none
+    QString comparedCollation(int from, int to); // textCollation, then besideCollation for a default one
     // collatedNullif: NULLIF's sql (its first argument [a, aEnd), its call ending before end)
     // under that argument's collation.
     QString collatedNullif(const QString &sql, int a, int aEnd, int end);

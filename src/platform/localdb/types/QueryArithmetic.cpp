@@ -1510,7 +1510,7 @@ std::optional<QString> QueryTranslator::typedIif(int open, int close)
         for (const auto &[from, to] : args)
             sql << emitRange(from, to, false, nullptr);
         return QStringLiteral("(%1(%2) COLLATE %3)")
-            .arg(function, sql.join(QStringLiteral(", ")), textCollation(open - 1, close + 1));
+            .arg(function, sql.join(QStringLiteral(", ")), comparedCollation(open - 1, close + 1));
     }
     if (!type)
         return std::nullopt;
@@ -1552,7 +1552,7 @@ std::optional<QString> QueryTranslator::typedNullCall(int open, int close)
     // A text answered compares under its arguments' collation, as the argument it is would
     // (ISNULL(@v, '') = 'abc' holds for 'ABC'); SQLite gives a function's result none.
     if (type->type && SqlTypes::isText(type->type->column) && !collated)
-        return u'(' + call + QStringLiteral(" COLLATE ") + textCollation(open - 1, close + 1) + u')';
+        return u'(' + call + QStringLiteral(" COLLATE ") + comparedCollation(open - 1, close + 1) + u')';
     return call;
 }
 
