@@ -58,6 +58,10 @@ const QueryCase kDerivedCollations[] = {
                    "SELECT COUNT(*) AS k FROM CsBase WHERE c = IIF(id = 1, 'abcB', 'abcB')\n"
                    "SELECT COUNT(*) AS k FROM CsBase WHERE CHOOSE(id, 'ABCB', 'ABCb') = c",
      {"(2 rows)", "cols k", "row 0", "cols k", "row 1", "cols k", "row 0", "cols k", "row 1", "cols k", "row 1"}},
+    {"constants joined by + give way to a column's collation",
+     KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM CsBase WHERE c = 'abc' + 'b'\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE 'ABC' + 'b' = c",
+     {"(2 rows)", "cols k", "row 0", "cols k", "row 1"}},
     {"CHOOSE answers its value under that one's collation",
      KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM CsBase WHERE CHOOSE(1, c, '') = 'ABCb'",
      {"(2 rows)", "cols k", "row 1"}},

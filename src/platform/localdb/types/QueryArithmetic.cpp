@@ -745,7 +745,7 @@ QString QueryTranslator::arithmetic(int from, int to)
     const bool nullConstant = (a.kind == Kind::Text && m_tokens[split + 1].isWord("NULL") && split + 2 == to) ||
                               (b.kind == Kind::Text && m_tokens[from].isWord("NULL") && from + 1 == split);
     if (op.isOperator("+") && !m_context.concatNullYieldsNull && (nullConstant || (a.kind == Kind::Text && b.kind == Kind::Text)))
-        return cutJoinedText(QStringLiteral("(kv_concat_nulls(%1, %2) COLLATE %3)").arg(left, right, textCollation(from, to)),
+        return cutJoinedText(QStringLiteral("(kv_concat_nulls(%1, %2) COLLATE %3)").arg(left, right, comparedCollation(from, to)),
                              a, b);
     if (a.kind == Kind::Unknown || b.kind == Kind::Unknown)
         return untypedOperation(x);
@@ -753,7 +753,7 @@ QString QueryTranslator::arithmetic(int from, int to)
         if (!op.isOperator("+"))
             refuseTextOperation(op, a, b);
         return cutJoinedText(u'(' + left + QStringLiteral(" || ") + right + QStringLiteral(" COLLATE ") +
-                                 textCollation(from, to) + u')',
+                                 comparedCollation(from, to) + u')',
                              a, b);
     }
     const Kind high = qMax(a.kind, b.kind);
