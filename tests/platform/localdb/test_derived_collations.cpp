@@ -35,6 +35,46 @@ const QueryCase kDerivedCollations[] = {
                    "CONVERT(varchar(8), @v) = 'ABCB' ORDER BY id\n"
                    "SELECT id FROM CsBase WHERE CONVERT(varchar(5), c) = 'ABCb'",
      {"(2 rows)", "cols id", "row 1", "row 2", "cols id", "row 2"}},
+    {"NULLIF answers its first argument's text under that one's collation",
+     KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM CsBase WHERE NULLIF(d, '') = 'ABCB'\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE NULLIF(c, '') = 'ABCb'\n"
+                   "SELECT COUNT(DISTINCT NULLIF(v, 'x')) AS k FROM (SELECT d AS v FROM CsBase UNION ALL SELECT 'ABCB') AS u",
+     {"(2 rows)", "cols k", "row 2", "cols k", "row 1", "cols k", "row 1"}},
+    {"a CAST or CONVERT of a constant or variable gives way to a column's collation",
+     KOVRA_CS_BASE "CREATE TABLE Bn (k varchar(10) COLLATE Latin1_General_BIN)\nINSERT Bn VALUES ('abc')\n"
+                   "DECLARE @v varchar(10) = 'abcb'\nSELECT COUNT(*) AS k FROM CsBase WHERE c = CAST(@v AS varchar(10))\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE CONVERT(varchar(10), 'ABCb') = c\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE d = CAST(@v AS varchar(10))\n"
+                   "SELECT COUNT(*) AS k FROM Bn WHERE k = CAST('ABC' AS varchar(10))",
+     {"(2 rows)", "(1 rows)", "cols k", "row 0", "cols k", "row 1", "cols k", "row 2", "cols k", "row 0"}},
+    {"a text built-in or NULLIF over a constant gives way to a column's collation",
+     KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM CsBase WHERE c = UPPER('abcb')\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE NULLIF('ABCb', '') = c",
+     {"(2 rows)", "cols k", "row 0", "cols k", "row 1"}},
+    {"CASE, ISNULL, COALESCE, IIF and CHOOSE of constants give way to a column's collation",
+     KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM CsBase WHERE c = CASE WHEN id > 0 THEN 'abcb' END\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE ISNULL(NULL, 'ABCb') = c\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE c = COALESCE(NULL, 'abcb')\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE c = IIF(id = 1, 'abcB', 'abcB')\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE CHOOSE(id, 'ABCB', 'ABCb') = c",
+     {"(2 rows)", "cols k", "row 0", "cols k", "row 1", "cols k", "row 0", "cols k", "row 1", "cols k", "row 1"}},
+    {"constants joined by + give way to a column's collation",
+     KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM CsBase WHERE c = 'abc' + 'b'\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE 'ABC' + 'b' = c",
+     {"(2 rows)", "cols k", "row 0", "cols k", "row 1"}},
+    {"CHOOSE answers its value under that one's collation",
+     KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM CsBase WHERE CHOOSE(1, c, '') = 'ABCb'",
+     {"(2 rows)", "cols k", "row 1"}},
+    {"a CAST of a constant in an IN list or after BETWEEN gives way to a column's collation",
+     KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM CsBase WHERE c NOT IN ('x', CAST('abcb' AS varchar(10)))\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE c BETWEEN CAST('ABCB' AS varchar(10)) AND 'ABCC'",
+     {"(2 rows)", "cols k", "row 2", "cols k", "row 0"}},
+    {"a subquery's column written before a comparison with a column of another collation is error 468",
+     KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM CsBase WHERE (SELECT c FROM CsBase WHERE id = 1) = 'abcB'\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE (SELECT d FROM CsBase WHERE id = 1) = c",
+     {"(2 rows)", "cols k", "row 2"}, 468, 4,
+     "Cannot resolve the collation conflict between \"Latin1_General_CS_AS\" and \"SQL_Latin1_General_CP1_CI_AS\" in "
+     "the equal to operation."},
     {"a derived table's and a common table expression's column keeps it",
      KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM (SELECT c FROM CsBase) AS t WHERE c LIKE 'a%'\n"
                    ";WITH q (w) AS (SELECT c FROM CsBase) SELECT CHARINDEX('b', w) AS i FROM q ORDER BY w\n"

@@ -20,6 +20,7 @@
 namespace localdb {
 
 bool isQueryKeyword(const Token &t);
+int unclosedBefore(const QList<Token> &tokens, int at); // QueryArithmetic.cpp
 int statementAround(const QList<Token> &tokens, int at);
 bool beginsStatement(const Token &t);
 
@@ -27,6 +28,14 @@ namespace {
 
 // Views read inside views, and sources inside sources, this deep are read no further.
 constexpr int kCollationNesting = 16;
+
+bool comparesTexts(const Token &t)
+{
+    for (const char *op : {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"})
+        if (t.isOperator(op))
+            return true;
+    return false;
+}
 
 // A source's name and the alias after it: [AS] alias at k.
 QString aliasAt(const QList<Token> &tokens, int k, int end)
@@ -83,15 +92,15 @@ bool QueryTranslator::differentColumns(const LabelledCollation &a, const Labelle
 
 QueryTranslator::LabelledCollation QueryTranslator::choiceCollation(int from, int to)
 {
-    // CASE ... END: its results; ISNULL, COALESCE, GREATEST, LEAST: their arguments; IIF: its two values.
+    // CASE ... END: its results; ISNULL, COALESCE, GREATEST, LEAST: their arguments; IIF, CHOOSE: their values.
     QList<QPair<int, int>> choices;
     if (m_tokens[from].isWord("CASE") && caseEnd(from, to) == to - 1) {
         choices = caseResults(from, to - 1);
     } else if (to - from >= 4 && m_tokens[from + 1].isOperator("(") && closingParenthesis(from + 1, to) == to - 1 &&
                (m_tokens[from].isWord("ISNULL") || m_tokens[from].isWord("COALESCE") || m_tokens[from].isWord("IIF") ||
-                m_tokens[from].isWord("GREATEST") || m_tokens[from].isWord("LEAST"))) {
+                m_tokens[from].isWord("GREATEST") || m_tokens[from].isWord("LEAST") || m_tokens[from].isWord("CHOOSE"))) {
         choices = callArguments(from + 1, to - 1);
-        if (m_tokens[from].isWord("IIF") && !choices.isEmpty())
+        if ((m_tokens[from].isWord("IIF") || m_tokens[from].isWord("CHOOSE")) && !choices.isEmpty())
             choices.removeFirst();
     }
     // ISNULL answers its first argument's type; columns of two collations there stay refused.
@@ -158,7 +167,8 @@ QueryTranslator::LabelledCollation QueryTranslator::expressionCollation(int from
         return own;
     }
     if (m_tokens[from].isWord("CASE") || m_tokens[from].isWord("ISNULL") || m_tokens[from].isWord("COALESCE") ||
-        m_tokens[from].isWord("IIF") || m_tokens[from].isWord("GREATEST") || m_tokens[from].isWord("LEAST"))
+        m_tokens[from].isWord("IIF") || m_tokens[from].isWord("GREATEST") || m_tokens[from].isWord("LEAST") ||
+        m_tokens[from].isWord("CHOOSE"))
         return choiceCollation(from, to);
     if (arithmeticEnd(from, to) == to)
         return joinedCollation(from, to);
@@ -295,7 +305,7 @@ std::optional<QString> QueryTranslator::collatedCase(int &i, int to)
     while (after < m_tokens.size() && m_tokens[after].isOperator(")"))
         ++after;
     const bool collated = after + 1 < m_tokens.size() && m_tokens[after].isWord("COLLATE");
-    const QString collation = collated ? QString() : textCollation(i, end + 1);
+    const QString collation = collated ? QString() : comparedCollation(i, end + 1);
     const int outer = m_bareCase;
     m_bareCase = i;
     const QString sql = emitRange(i, end + 1, false, nullptr);
@@ -396,6 +406,47 @@ QString QueryTranslator::textCollation(int from, int to)
     if (own.label == CollationLabel::None && own.operation == QLatin1String("CASE"))
         raise(Messages::notSupported(m_tokens[from].line, QStringLiteral("a text chosen from columns of two collations")));
     return own.collation.isEmpty() ? defaultCollation(from, to) : own.collation;
+}
+
+QString QueryTranslator::comparedCollation(int from, int to)
+{
+    const QString own = textCollation(from, to);
+    return expressionCollation(from, to).label == CollationLabel::Default ? besideCollation(from, to, own) : own;
+}
+
+int QueryTranslator::comparedBefore(int from) const
+{
+    // x op [from], x [NOT] BETWEEN [from], x [NOT] IN (..., [from]: where x ends; -1 for none.
+    if (from < 2)
+        return -1;
+    const Token &t = m_tokens[from - 1];
+    int at = -1;
+    if (comparesTexts(t) || t.isWord("BETWEEN"))
+        at = from - 1;
+    else if (t.isOperator("(") || t.isOperator(","))
+        at = unclosedBefore(m_tokens, from) - 1;
+    if (at < 1 || !(at == from - 1 || m_tokens[at].isWord("IN")))
+        return -1;
+    return m_tokens[at - 1].isWord("NOT") ? at - 1 : at;
+}
+
+QString QueryTranslator::besideCollation(int from, int to, const QString &own)
+{
+    // A constant's or a variable's text (a CAST of one, NULLIF over one) gives way to a column's
+    // collation or a COLLATE clause on the other side. SQLite takes the collation written first
+    // of the two, so the one that decides is written on this side too.
+    const int end = int(m_tokens.size());
+    LabelledCollation other;
+    if (to + 1 < end && comparesTexts(m_tokens[to])) {
+        const int otherEnd = collatedOperandEnd(to + 1, end);
+        if (otherEnd > to + 1)
+            other = expressionCollation(to + 1, otherEnd);
+    } else if (const int before = comparedBefore(from); before > 0) {
+        const int otherFrom = operandBefore(before);
+        if (otherFrom < before)
+            other = expressionCollation(otherFrom, before);
+    }
+    return other.label == CollationLabel::Implicit || other.label == CollationLabel::Explicit ? other.collation : own;
 }
 
 QString QueryTranslator::namedCollation(int from, int collate)

@@ -1840,8 +1840,14 @@ bool QueryTranslator::emitParenthesis(EmitState &e, int &i)
                    !isQueryKeyword(m_tokens[k]) && !(k + 1 < to && m_tokens[k + 1].isOperator("("));
         };
         const bool besideColumn = (comparison(i - 1) && column(i - 2)) || (comparison(close + 1) && column(close + 2));
+        // Written before the comparison it begins: its column's collation meets the other operand's.
+        if (comparison(close + 1)) {
+            const int otherEnd = collatedOperandEnd(close + 2, to);
+            if (otherEnd > close + 2)
+                checkCollationConflict(i, close + 1, close + 1, otherEnd);
+        }
         const QString own = columnCollation(first, itemEnd);
-        e.singleCollations << (!own.isEmpty() ? own : besideColumn ? QString() : QStringLiteral("KV_CI"));
+        e.singleCollations << (!own.isEmpty() ? own : besideColumn ? QString() : besideCollation(i, close + 1, QStringLiteral("KV_CI")));
     }
     e.out << (single ? QStringLiteral("(WITH kv_s(v) AS (SELECT * FROM (") : QStringLiteral("("));
     ++i;
@@ -2156,6 +2162,8 @@ bool QueryTranslator::emitCall(EmitState &e, int &i)
         for (const auto &[argFrom, argTo] : callArguments(i + 1, close))
             if (const QString own = columnCollation(argFrom, argTo); !own.isEmpty() && collation == u"KV_CI")
                 collation = own;
+        if (collation == u"KV_CI")
+            collation = besideCollation(i, close + 1, collation);
         e.out << u'(' + caseSensitiveCall(builtInCall(t), i, to) + emitRange(i + 1, close + 1, false, nullptr) +
                      QStringLiteral(" COLLATE ") + collation + u')';
         i = close + 1;

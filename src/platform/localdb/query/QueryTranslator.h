@@ -651,6 +651,14 @@ private:
     LabelledCollation choiceCollation(int from, int to);
     LabelledCollation joinedCollation(int from, int to);
     QString textCollation(int from, int to);
+    // besideCollation: the collation the text [from, to) of the default collation own compares
+    // under as an operand of a comparison: the other operand's when that is implicit or explicit.
+    QString besideCollation(int from, int to, const QString &own);
+    int comparedBefore(int from) const; // where the operand compared with the one at from ends, -1 for none
+    QString comparedCollation(int from, int to); // textCollation, then besideCollation for a default one
+    // collatedNullif: NULLIF's sql (its first argument [a, aEnd), its call ending before end)
+    // under that argument's collation.
+    QString collatedNullif(const QString &sql, int a, int aEnd, int end);
     // The default collation a text [from, to) compares under: KV_CI_W for nchar or nvarchar, else KV_CI.
     QString defaultCollation(int from, int to);
     bool wideOperand(int i) const; // a token that is an N'' literal or an nchar or nvarchar variable

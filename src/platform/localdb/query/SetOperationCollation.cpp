@@ -13,6 +13,8 @@
 
 namespace localdb {
 
+int unclosedBefore(const QList<Token> &tokens, int at); // QueryArithmetic.cpp
+
 bool QueryTranslator::comparesRows(int select, int to) const
 {
     if (select + 1 < to && m_tokens[select + 1].isWord("DISTINCT"))
@@ -120,13 +122,31 @@ std::optional<QString> QueryTranslator::collatedOperand(int &i, int to)
         if (!(textItem(a, aEnd) || textItem(b, bEnd)))
             return std::nullopt;
         const QString sql =
-            QStringLiteral("NULLIF(") +
-            rowComparedItem(emitRange(args[0].first, args[0].second, false, nullptr), args[0].first, args[0].second) +
-            QStringLiteral(", ") + emitRange(args[1].first, args[1].second, false, nullptr) + u')';
+            QStringLiteral("NULLIF(") + rowComparedItem(emitRange(a, aEnd, false, nullptr), a, aEnd) +
+            QStringLiteral(", ") + emitRange(b, bEnd, false, nullptr) + u')';
         i = close + 1;
-        return sql;
+        // A derived table's column has no type here, but a collation.
+        const bool text = textItem(a, aEnd) || classifiedText(a, aEnd) ||
+                          expressionCollation(a, aEnd).label == CollationLabel::Implicit;
+        return text ? collatedNullif(sql, a, aEnd, i) : sql;
     }
     return std::nullopt;
+}
+
+QString QueryTranslator::collatedNullif(const QString &sql, int a, int aEnd, int end)
+{
+    // SQLite's NULLIF answers its first argument without its collation: it is written after it,
+    // unless a COLLATE clause follows.
+    if (end < m_tokens.size() && m_tokens[end].isWord("COLLATE"))
+        return sql;
+    const LabelledCollation own = expressionCollation(a, aEnd);
+    if (own.label == CollationLabel::None)
+        return sql;
+    const int call = unclosedBefore(m_tokens, a) - 1;
+    const QString collation = own.label == CollationLabel::Default || own.collation.isEmpty()
+                                  ? besideCollation(call, end, defaultCollation(a, aEnd))
+                                  : own.collation;
+    return u'(' + sql + QStringLiteral(" COLLATE ") + collation + u')';
 }
 
 } // namespace localdb

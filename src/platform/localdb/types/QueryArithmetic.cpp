@@ -756,7 +756,7 @@ QString QueryTranslator::arithmetic(int from, int to)
     const bool nullConstant = (a.kind == Kind::Text && m_tokens[split + 1].isWord("NULL") && split + 2 == to) ||
                               (b.kind == Kind::Text && m_tokens[from].isWord("NULL") && from + 1 == split);
     if (op.isOperator("+") && !m_context.concatNullYieldsNull && (nullConstant || (a.kind == Kind::Text && b.kind == Kind::Text)))
-        return cutJoinedText(QStringLiteral("(kv_concat_nulls(%1, %2) COLLATE %3)").arg(left, right, textCollation(from, to)),
+        return cutJoinedText(QStringLiteral("(kv_concat_nulls(%1, %2) COLLATE %3)").arg(left, right, comparedCollation(from, to)),
                              a, b);
     if (a.kind == Kind::Unknown || b.kind == Kind::Unknown)
         return untypedOperation(x);
@@ -764,7 +764,7 @@ QString QueryTranslator::arithmetic(int from, int to)
         if (!op.isOperator("+"))
             refuseTextOperation(op, a, b);
         return cutJoinedText(u'(' + left + QStringLiteral(" || ") + right + QStringLiteral(" COLLATE ") +
-                                 textCollation(from, to) + u')',
+                                 comparedCollation(from, to) + u')',
                              a, b);
     }
     const Kind high = qMax(a.kind, b.kind);
@@ -1521,7 +1521,7 @@ std::optional<QString> QueryTranslator::typedIif(int open, int close)
         for (const auto &[from, to] : args)
             sql << emitRange(from, to, false, nullptr);
         return QStringLiteral("(%1(%2) COLLATE %3)")
-            .arg(function, sql.join(QStringLiteral(", ")), textCollation(open - 1, close + 1));
+            .arg(function, sql.join(QStringLiteral(", ")), comparedCollation(open - 1, close + 1));
     }
     if (!type)
         return std::nullopt;
@@ -1563,7 +1563,7 @@ std::optional<QString> QueryTranslator::typedNullCall(int open, int close)
     // A text answered compares under its arguments' collation, as the argument it is would
     // (ISNULL(@v, '') = 'abc' holds for 'ABC'); SQLite gives a function's result none.
     if (type->type && SqlTypes::isText(type->type->column) && !collated)
-        return u'(' + call + QStringLiteral(" COLLATE ") + textCollation(open - 1, close + 1) + u')';
+        return u'(' + call + QStringLiteral(" COLLATE ") + comparedCollation(open - 1, close + 1) + u')';
     return call;
 }
 
@@ -1681,9 +1681,18 @@ std::optional<QString> QueryTranslator::castTo(int from, int to, const ResolvedT
     if (wanted.kind == Kind::Text && source.kind == Kind::Text && !collated) {
         // A text keeps its collation through the cast (SQLite's CAST gives it none): a column's
         // own, else the database's.
+        // A constant's or a variable's is the default one, which a column beside it overrides.
         const QString own = columnCollation(from, to);
-        return u'(' + castToText(sql, source.type, type, failure) + QStringLiteral(" COLLATE ") +
-               (own.isEmpty() ? QStringLiteral("KV_CI") : own) + u')';
+        const int open = unclosedBefore(m_tokens, from);
+        const bool call = open > 0 && closingParenthesis(open, int(m_tokens.size())) > open &&
+                          (m_tokens[open - 1].isWord("CAST") || m_tokens[open - 1].isWord("CONVERT") ||
+                           m_tokens[open - 1].isWord("TRY_CAST") || m_tokens[open - 1].isWord("TRY_CONVERT"));
+        const QString collation =
+            !own.isEmpty() ? own
+            : call         ? besideCollation(open - 1, closingParenthesis(open, int(m_tokens.size())) + 1,
+                                             QStringLiteral("KV_CI"))
+                           : QStringLiteral("KV_CI");
+        return u'(' + castToText(sql, source.type, type, failure) + QStringLiteral(" COLLATE ") + collation + u')';
     }
     if (wanted.kind == Kind::Text)
         return castToText(sql, source.type, type, failure);
