@@ -69,6 +69,15 @@ const QueryCase kDerivedCollations[] = {
      KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM CsBase WHERE c NOT IN ('x', CAST('abcb' AS varchar(10)))\n"
                    "SELECT COUNT(*) AS k FROM CsBase WHERE c BETWEEN CAST('ABCB' AS varchar(10)) AND 'ABCC'",
      {"(2 rows)", "cols k", "row 2", "cols k", "row 0"}},
+    {"IN, NOT IN, = ANY and <> ALL over a subquery compare under the column's collation on either side",
+     KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM CsBase WHERE c IN (SELECT 'abcb')\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE c NOT IN (SELECT 'abcB')\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE c = ANY (SELECT UPPER('abcb'))\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE c <> ALL (SELECT 'ABCb')\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE 'ABCB' IN (SELECT c FROM CsBase)\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE d IN (SELECT 'abcb')",
+     {"(2 rows)", "cols k", "row 0", "cols k", "row 1", "cols k", "row 0", "cols k", "row 1", "cols k", "row 0",
+      "cols k", "row 2"}},
     {"a subquery's column written before a comparison with a column of another collation is error 468",
      KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM CsBase WHERE (SELECT c FROM CsBase WHERE id = 1) = 'abcB'\n"
                    "SELECT COUNT(*) AS k FROM CsBase WHERE (SELECT d FROM CsBase WHERE id = 1) = c",

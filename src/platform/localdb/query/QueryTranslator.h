@@ -581,6 +581,7 @@ private:
     // under the default collation; i moves past what was written. nullopt otherwise.
     std::optional<QString> collatedOperand(int &i, int to);
     std::optional<QString> collatedTextOperand(int &i, int leftEnd); // the left side of IN, BETWEEN
+    std::optional<QString> columnBeforeSubquery(int &i, int leftEnd, int open, int to);
     std::optional<QString> unicodeTextOperand(int &i, int leftEnd, int to); // ... compared as Unicode
     bool classifiedText(int from, int to);
     // [i, leftEnd) [NOT] LIKE pattern where either side is nchar or nvarchar: matched as Unicode

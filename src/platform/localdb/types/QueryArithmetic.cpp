@@ -840,8 +840,11 @@ std::optional<QString> QueryTranslator::convertedComparison(int &i, int to)
     if (op.isWord("IN") || (negated && m_tokens[leftEnd + 1].isWord("IN"))) {
         // x [NOT] IN (SELECT y ...) compares x = y: columns of two collations conflict.
         const int in = negated ? leftEnd + 1 : leftEnd;
-        if (in + 2 < to && m_tokens[in + 1].isOperator("(") && m_tokens[in + 2].isWord("SELECT"))
+        if (in + 2 < to && m_tokens[in + 1].isOperator("(") && m_tokens[in + 2].isWord("SELECT")) {
             checkCollationConflict(i, leftEnd, in, closingParenthesis(in + 1, to) + 1);
+            if (std::optional<QString> column = columnBeforeSubquery(i, leftEnd, in + 1, to))
+                return column;
+        }
         if (std::optional<QString> exact = exactIn(i, leftEnd, to))
             return exact;
         if (std::optional<QString> numbers = numberIn(i, leftEnd, to))
@@ -859,6 +862,12 @@ std::optional<QString> QueryTranslator::convertedComparison(int &i, int to)
     bool comparison = false;
     for (const char *c : {"=", "<>", "!=", "<", ">", "<=", ">="})
         comparison = comparison || op.isOperator(c);
+    // x = ANY (SELECT ...) and x <> ALL (SELECT ...), written as IN and NOT IN.
+    if (comparison && leftEnd + 3 < to && m_tokens[leftEnd + 2].isOperator("(") &&
+        m_tokens[leftEnd + 3].isWord("SELECT") &&
+        (m_tokens[leftEnd + 1].isWord("ANY") || m_tokens[leftEnd + 1].isWord("SOME") || m_tokens[leftEnd + 1].isWord("ALL")))
+        if (std::optional<QString> column = columnBeforeSubquery(i, leftEnd, leftEnd + 2, to))
+            return column;
     const int rightEnd = comparison ? end(leftEnd + 1) : -1;
     if (rightEnd <= leftEnd + 1 || (rightEnd < to && (isArithmetic(m_tokens[rightEnd]) || m_tokens[rightEnd].isWord("COLLATE"))))
         return std::nullopt;
@@ -966,6 +975,29 @@ std::optional<QString> QueryTranslator::unicodeTextOperand(int &i, int leftEnd, 
 bool QueryTranslator::classifiedText(int from, int to)
 {
     return classify(expressionType(from, to)).kind == Kind::Text;
+}
+
+std::optional<QString> QueryTranslator::columnBeforeSubquery(int &i, int leftEnd, int open, int to)
+{
+    // x [NOT] IN (SELECT y ...): SQLite takes a COLLATE written on either side before a column's
+    // own, where the server lets a column of its own collation (case-sensitive, binary) decide over
+    // a constant's or a computed value's, on either side. x is written with that collation then.
+    const std::optional<ResolvedType> type = typeOf(i, leftEnd);
+    const int close = closingParenthesis(open, to);
+    if (!type || !type->type || !SqlTypes::isText(type->type->column) || close < 0)
+        return std::nullopt;
+    const LabelledCollation left = expressionCollation(i, leftEnd);
+    const LabelledCollation right = expressionCollation(open, close + 1);
+    QString decides;
+    if (left.label == CollationLabel::Implicit && right.label != CollationLabel::Explicit)
+        decides = left.collation;
+    else if (left.label == CollationLabel::Default && right.label == CollationLabel::Implicit)
+        decides = right.collation;
+    if (decides.isEmpty() || decides == QLatin1String("KV_CI") || decides == QLatin1String("KV_CI_W"))
+        return std::nullopt;
+    const QString sql = u'(' + emitRange(i, leftEnd, false, nullptr) + QStringLiteral(" COLLATE ") + decides + u')';
+    i = leftEnd;
+    return sql;
 }
 
 std::optional<QString> QueryTranslator::collatedTextOperand(int &i, int leftEnd)
