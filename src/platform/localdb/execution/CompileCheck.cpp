@@ -24,6 +24,7 @@
 #include "platform/localdb/sqlite/SqliteConnection.h"
 #include "platform/localdb/sqlite/SqliteError.h"
 
+#include <QVarLengthArray>
 #include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -122,15 +123,16 @@ void checkTemporaryTablesCreatedOnce(const QList<Token> &tokens, const QList<con
 // once each.
 void checkParametersNamedOnce(const QList<Token> &tokens, int first, int end)
 {
-    QSet<QString> named;
+    // A header names a few: compared pairwise, nothing is allocated for a module's creation.
+    QVarLengthArray<const Token *, 16> named;
     for (int k = first; k < end; ++k) {
         const Token &t = tokens[k];
         if (t.kind != tsql::TokenKind::Variable)
             continue;
-        const QString key = t.text.toLower();
-        if (named.contains(key))
-            raise(Messages::variableDeclaredTwice(t.line, t.text));
-        named.insert(key);
+        for (const Token *earlier : named)
+            if (earlier->text.compare(t.text, Qt::CaseInsensitive) == 0)
+                raise(Messages::variableDeclaredTwice(t.line, t.text));
+        named.append(&t);
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace localdb {
 
 namespace {
@@ -31,26 +33,42 @@ bool parenthesiseNestedJoins(QList<Token> &tokens)
     };
     QList<QList<Open>> levels(1); // the joins open at each depth of parentheses
     QList<QPair<int, int>> wraps;  // [right side, its ON)
+    // Every token of every batch and module passes here: words are told apart by their length
+    // before they are compared, and a text of fewer than two joins has none nested.
+    const auto is = [](const Token &t, QLatin1StringView word) {
+        return t.kind == TokenKind::Word && t.upper.size() == word.size() && t.upper == word;
+    };
+    const auto joins = std::count_if(tokens.cbegin(), tokens.cend(), [&](const Token &t) {
+        return is(t, QLatin1StringView("JOIN")) || is(t, QLatin1StringView("APPLY"));
+    });
+    if (joins < 2)
+        return false;
     for (int k = 0; k < tokens.size(); ++k) {
         const Token &t = tokens[k];
         QList<Open> &open = levels.last();
-        if (t.isOperator("(")) {
-            levels.append(QList<Open>());
-        } else if (t.isOperator(")")) {
-            if (levels.size() > 1)
+        if (t.kind == TokenKind::Operator) {
+            if (t.isOperator("("))
+                levels.append(QList<Open>());
+            else if (t.isOperator(")") && levels.size() > 1)
                 levels.removeLast();
-        } else if (endsTableSources(t)) {
-            open.clear();
-        } else if (t.isWord("JOIN") || t.isWord("APPLY")) {
-            const bool cross = t.isWord("APPLY") || (k > 0 && tokens[k - 1].isWord("CROSS"));
+            else if (t.isOperator(";"))
+                open.clear();
+        } else if (t.kind != TokenKind::Word) {
+            continue;
+        } else if (is(t, QLatin1StringView("JOIN")) || is(t, QLatin1StringView("APPLY"))) {
+            const bool cross = t.upper.size() == 5 || (k > 0 && tokens[k - 1].isWord("CROSS"));
             if (!open.isEmpty())
                 open.last().nested = true;
             if (!cross)
                 open.append(Open{k + 1, false});
-        } else if (t.isWord("ON") && !open.isEmpty()) {
+        } else if (open.isEmpty()) {
+            continue;
+        } else if (is(t, QLatin1StringView("ON"))) {
             const Open closed = open.takeLast();
             if (closed.nested)
                 wraps.append(qMakePair(closed.right, k));
+        } else if (endsTableSources(t)) {
+            open.clear();
         }
     }
     if (wraps.isEmpty())
