@@ -78,6 +78,10 @@ const QueryCase kDerivedCollations[] = {
                    "SELECT COUNT(*) AS k FROM CsBase WHERE d IN (SELECT 'abcb')",
      {"(2 rows)", "cols k", "row 0", "cols k", "row 1", "cols k", "row 0", "cols k", "row 1", "cols k", "row 0",
       "cols k", "row 2"}},
+    {"a CAST of a constant after BETWEEN's AND gives way to a column's collation",
+     KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM CsBase WHERE c BETWEEN 'abcB' AND CAST('abcB' AS varchar(10))\n"
+                   "SELECT COUNT(*) AS k FROM CsBase WHERE c NOT BETWEEN 'abcB' AND CONVERT(varchar(10), 'abcB')",
+     {"(2 rows)", "cols k", "row 1", "cols k", "row 1"}},
     {"a subquery's column written before a comparison with a column of another collation is error 468",
      KOVRA_CS_BASE "SELECT COUNT(*) AS k FROM CsBase WHERE (SELECT c FROM CsBase WHERE id = 1) = 'abcB'\n"
                    "SELECT COUNT(*) AS k FROM CsBase WHERE (SELECT d FROM CsBase WHERE id = 1) = c",

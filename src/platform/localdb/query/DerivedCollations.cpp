@@ -416,10 +416,17 @@ QString QueryTranslator::comparedCollation(int from, int to)
 
 int QueryTranslator::comparedBefore(int from) const
 {
-    // x op [from], x [NOT] BETWEEN [from], x [NOT] IN (..., [from]: where x ends; -1 for none.
+    // x op [from], x [NOT] BETWEEN [from], x [NOT] BETWEEN y AND [from], x [NOT] IN (..., [from]:
+    // where x ends; -1 for none.
     if (from < 2)
         return -1;
     const Token &t = m_tokens[from - 1];
+    if (t.isWord("AND")) {
+        const int y = operandBefore(from - 1);
+        if (y < 2 || y >= from - 1 || !m_tokens[y - 1].isWord("BETWEEN"))
+            return -1;
+        return m_tokens[y - 2].isWord("NOT") ? y - 2 : y - 1;
+    }
     int at = -1;
     if (comparesTexts(t) || t.isWord("BETWEEN"))
         at = from - 1;
