@@ -68,6 +68,14 @@ ResultItem resultSet(const QList<Column> &columns)
     return item;
 }
 
+// 15151 for a principal, schema or object the database has not; what: "drop the user 'ann'".
+[[noreturn]] void raiseMissing(int line, const QString &what)
+{
+    raise(Messages::error(
+        15151, 16, line,
+        QStringLiteral("Cannot %1, because it does not exist or you do not have permission.").arg(what)));
+}
+
 // A principal's or a schema's name at i, which has one part; i moves past it.
 QString singlePartName(DefinitionParser &p, int &i)
 {
@@ -249,11 +257,7 @@ void Security::alterRole(const QList<Token> &tokens, const Statement &s)
     ++i;
     p.expectWords(i, {"MEMBER"});
     const QString member = p.name(i).join(u'.');
-    auto missing = [&](const QString &what) {
-        raise(Messages::error(15151, 16, line,
-                              QStringLiteral("Cannot %1, because it does not exist or you do not have permission.")
-                                  .arg(what)));
-    };
+    const auto missing = [&](const QString &what) { raiseMissing(line, what); };
     Catalogue cat = m_context.catalogue();
     const auto roleId = cat.userId(role);
     if (!roleId || *roleId < 16384)
@@ -284,10 +288,7 @@ void Security::dropPrincipal(const QList<Token> &tokens, const Statement &s)
     if (!uid || (*uid >= 16384) != role) {
         if (ifExists)
             return;
-        raise(Messages::error(15151, 16, line,
-                              QStringLiteral("Cannot drop the %1 '%2', because it does not exist or you do not have "
-                                             "permission.")
-                                  .arg(QLatin1String(role ? "role" : "user"), name[0])));
+        raiseMissing(line, QStringLiteral("drop the %1 '%2'").arg(QLatin1String(role ? "role" : "user"), name[0]));
     }
     if (*uid < 5 || (*uid >= 16384 && *uid < 16400))
         raise(Messages::notSupported(line, QStringLiteral("DROP %1 of a fixed %2")
@@ -407,10 +408,7 @@ void Security::alterUser(const QList<Token> &tokens, const Statement &s)
     const int line = tokens[s.first].line;
     const auto uid = m_context.catalogue().userId(name[0]);
     if (!uid || *uid >= 16384)
-        raise(Messages::error(15151, 16, line,
-                              QStringLiteral("Cannot alter the user '%1', because it does not exist or you do not have "
-                                             "permission.")
-                                  .arg(name[0])));
+        raiseMissing(line, QStringLiteral("alter the user '%1'").arg(name[0]));
     if (*uid < 5)
         raise(Messages::notSupported(line, QStringLiteral("ALTER USER of a fixed user")));
     WriteTransaction tx(m_context.db());
@@ -549,10 +547,7 @@ QList<int> granteeIds(Catalogue &cat, const QStringList &grantees, int owner, in
     for (const QString &grantee : grantees) {
         const auto uid = cat.userId(grantee);
         if (!uid)
-            raise(Messages::error(15151, 16, line,
-                                  QStringLiteral("Cannot find the user '%1', because it does not "
-                                                 "exist or you do not have permission.")
-                                      .arg(grantee)));
+            raiseMissing(line, QStringLiteral("find the user '%1'").arg(grantee));
         if (*uid == 1 || *uid == 3 || *uid == owner)
             raise(Messages::error(15150, 16, line,
                                   QStringLiteral("Cannot grant, deny, or revoke permissions to sa, "
@@ -580,10 +575,7 @@ int grantedSchema(SqliteConnection &db, const PermissionStatement &statement)
         QStringLiteral("SELECT schema_id FROM (%1) WHERE name = ?1 COLLATE NOCASE").arg(catalogueSchemasQuery(db)));
     q.bind(1, name);
     if (statement.objectName.size() != 1 || !q.step())
-        raise(Messages::error(15151, 16, line,
-                              QStringLiteral("Cannot find the schema '%1', because it does not exist or you do not "
-                                             "have permission.")
-                                  .arg(name)));
+        raiseMissing(line, QStringLiteral("find the schema '%1'").arg(name));
     const int id = int(q.integer(0));
     if (id == 3 || id == 4)
         raise(Messages::notSupported(line, statement.verb->text.toUpper() + QStringLiteral(" ON SCHEMA::") + name));
@@ -645,10 +637,7 @@ void Security::permission(const QList<Token> &tokens, const Statement &s)
     }
     const auto object = cat.resolve(statement.objectName);
     if (!object)
-        raise(Messages::error(15151, 16, line,
-                              QStringLiteral("Cannot find the object '%1', because it does not exist "
-                                             "or you do not have permission.")
-                                  .arg(statement.objectName.last())));
+        raiseMissing(line, QStringLiteral("find the object '%1'").arg(statement.objectName.last()));
     const QList<int> allowed = rightsOf(object->xtype);
     if (statement.all)
         statement.rights = allowed;
