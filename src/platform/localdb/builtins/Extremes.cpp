@@ -60,16 +60,15 @@ int compareIn(const QString &order, sqlite3_value *a, sqlite3_value *b)
         return compareNative(a, b);
     if (order == QLatin1String("KV_DEC"))
         return decimalOrderKey(a).value_or(QByteArray()).compare(decimalOrderKey(b).value_or(QByteArray()));
-    if (order == QLatin1String("KV_SQL_CS")) {
-        const QByteArray x = argumentValue(a).toString().toUtf8();
-        const QByteArray y = argumentValue(b).toString().toUtf8();
-        return compareDictionary(x.constData(), int(x.size()), y.constData(), int(y.size()), CaseFirst::Upper);
-    }
     const TextSort sort = order.endsWith(QLatin1String("_W")) ? TextSort::Word : TextSort::String;
-    if (accentInsensitive(order)) {
+    // The collations compared on UTF-8 bytes, as SQLite hands them their texts.
+    const bool upperFirst = order == QLatin1String("KV_SQL_CS");
+    if (upperFirst || accentInsensitive(order)) {
         const QByteArray x = argumentValue(a).toString().toUtf8();
         const QByteArray y = argumentValue(b).toString().toUtf8();
-        return compareWithoutAccents(sort, x.constData(), int(x.size()), y.constData(), int(y.size()));
+        return upperFirst
+                   ? compareDictionary(x.constData(), int(x.size()), y.constData(), int(y.size()), CaseFirst::Upper)
+                   : compareWithoutAccents(sort, x.constData(), int(x.size()), y.constData(), int(y.size()));
     }
     return compareUnderCollation(letterCaseOf(order), argumentValue(a).toString(), argumentValue(b).toString(), sort);
 }
